@@ -1,0 +1,64 @@
+// Module registry: every editor module publishes exactly one global through
+// `OrlixModules.define`, built by a factory that receives its collaborators.
+// A global that is defined twice is an error, never a silent overwrite.
+(function (root) {
+  'use strict';
+
+  if (Object.prototype.hasOwnProperty.call(root, 'OrlixModules')) {
+    throw new Error('Global OrlixModules is defined twice.');
+  }
+
+  const specs = new Map();
+
+  function collect(name, needs, optional) {
+    const collaborators = {};
+    for (const need of needs) {
+      if (root[need] === undefined || root[need] === null) {
+        throw new Error(`Module ${name} needs the global ${need}, which is not defined.`);
+      }
+      collaborators[need] = root[need];
+    }
+    for (const want of optional) {
+      collaborators[want] = root[want] === undefined ? null : root[want];
+    }
+    return collaborators;
+  }
+
+  // spec: { version: text, needs: [global names], optional: [global names],
+  //         create(collaborators, root) -> the module's public object }
+  function define(name, spec) {
+    if (typeof name !== 'string' || !/^Orlix[A-Za-z0-9]+$/.test(name)) {
+      throw new TypeError(`Module name must start with "Orlix": ${String(name)}`);
+    }
+    if (!spec || typeof spec.create !== 'function' || typeof spec.version !== 'string') {
+      throw new TypeError(`Module ${name} needs a version text and a create function.`);
+    }
+    if (specs.has(name) || Object.prototype.hasOwnProperty.call(root, name)) {
+      throw new Error(`Global ${name} is defined twice.`);
+    }
+    const needs = Array.isArray(spec.needs) ? spec.needs : [];
+    const optional = Array.isArray(spec.optional) ? spec.optional : [];
+    const api = spec.create(collect(name, needs, optional), root);
+    if (!api || (typeof api !== 'object' && typeof api !== 'function')) {
+      throw new TypeError(`Module ${name} did not return an object.`);
+    }
+    if (!Object.prototype.hasOwnProperty.call(api, 'version')) {
+      Object.defineProperty(api, 'version', { value: spec.version, enumerable: true });
+    }
+    Object.defineProperty(root, name, { value: api, enumerable: true, writable: false, configurable: false });
+    specs.set(name, Object.freeze({ version: spec.version, needs, optional, create: spec.create }));
+    return api;
+  }
+
+  // The stored definition, so tests can build a fresh instance with their own collaborators.
+  function spec(name) {
+    const found = specs.get(name);
+    if (!found) throw new Error(`Module ${name} is not defined.`);
+    return found;
+  }
+
+  Object.defineProperty(root, 'OrlixModules', {
+    value: Object.freeze({ define, spec, names: () => Array.from(specs.keys()) }),
+    enumerable: true, writable: false, configurable: false,
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

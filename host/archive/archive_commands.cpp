@@ -1,0 +1,7 @@
+#include "archive/archive_commands.h"
+
+namespace orlix {
+
+void register_archive_commands(CommandTable& /*table*/) {}
+
+}  // namespace orlix
