@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +25,8 @@ enum class ArgType {
   String,          // a JSON string
   Bool,            // a JSON boolean
   Object,          // a JSON object
-  Any,             // any JSON value, null included
+  Number,          // a JSON number
+  Any,             // any JSON value, null included; the key must be present
   StringOrNull,    // a string or null; the key must be present
   OptionalString,  // the key may be missing; if present, a string or null
 };
@@ -66,6 +68,11 @@ struct CallOutcome {
 
 class CommandTable {
  public:
+  // `kind` names what the table holds in the refusal of an unknown name:
+  // "Unknown host command: NAME".
+  CommandTable() = default;
+  explicit CommandTable(std::string kind) : kind_(std::move(kind)) {}
+
   // Declares a command. Declaring a name twice is a programming error (throws).
   void declare(std::string name, std::vector<ArgSpec> args, Runs runs);
   // Binds the handler of a declared command. Unknown or already bound names throw.
@@ -78,11 +85,18 @@ class CommandTable {
   // else a message naming the command and the key.
   std::string check_arguments(const CommandSpec& spec, const Json& args) const;
 
+  // Everything call() refuses before a handler runs: an unknown name, bad
+  // arguments, no handler bound. Returns "" when the call may run.
+  std::string refusal(const std::string& name, const Json& args) const;
+
   // Runs the named command synchronously on the calling thread (the caller is
-  // responsible for choosing the thread; see Bridge). Never throws.
+  // responsible for choosing the thread; see Dispatcher). Refuses unknown
+  // names, bad arguments and unbound commands before any handler runs.
+  // Never throws.
   CallOutcome call(const std::string& name, const Json& args, const CallContext& context) const;
 
  private:
+  std::string kind_ = "host command";
   std::map<std::string, CommandSpec> commands_;
 };
 

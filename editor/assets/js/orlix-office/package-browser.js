@@ -1,0 +1,420 @@
+// Project package module: opens an .owrite package and runs every container,
+// manifest, hash and creation-evidence check on it (inspect), and builds a new
+// package from the document content, sealing the evidence record and reading
+// the new bytes back before handing them out (build).
+(function (root) {
+  'use strict';
+
+  root.OrlixModules.define('OrlixTesselPackageBrowser', {
+    version: '0.19.0-WIP',
+    needs: ['OrlixCreationEvidence', 'OrlixStudentOwner'],
+    optional: ['OrlixPackageCore'],
+    create({ OrlixCreationEvidence: evidence, OrlixStudentOwner: owners, OrlixPackageCore: packageCore }) {
+      const VERSION = '0.19.0-WIP';
+
+      // The package options record of this application.
+      const DEFAULT_OPTIONS = Object.freeze({
+        schema: 'orlix.write',
+        version: 1,
+        mime: 'application/vnd.orlix.write+zip',
+        app: 'Orlix Write',
+        kind: 'document',
+        contentPath: 'document.json',
+      });
+
+      const MANIFEST_ENTRY = 'manifest.json';
+      const EVIDENCE_ENTRY = 'creation-evidence.json';
+      const EVIDENCE_ALGORITHM = 'Ed25519 + SHA-256 chained events';
+      const MANIFEST_KEYS = [
+        'schema', 'version', 'mime', 'app', 'kind', 'projectId', 'title', 'createdAt', 'updatedAt',
+        'contentPath', 'contentSha256', 'evidenceSha256', 'evidence',
+      ];
+      const EVENT_TYPES = ['create-and-save', 'save', 'save-as'];
+      const LOCK_LABEL = 'Student name registered and locked';
+      const CHANGE_LABEL = 'Document content changed';
+      const CREATED_LABEL = 'Project created and saved';
+      const SAVED_LABEL = 'Project saved';
+      const RESIGN_REFUSED = 'Student identity is locked to the original signing key; this computer cannot change or re-sign it.';
+      const NAME_LOCKED = 'Student name is permanently locked after first save.';
+
+      const utf8Decoder = new TextDecoder('utf-8');
+
+      function isObject(value) {
+        return value !== null && typeof value === 'object' && !Array.isArray(value);
+      }
+
+      function hasText(value) {
+        return typeof value === 'string' && value.trim() !== '';
+      }
+
+      function describe(value) {
+        if (value === null || value === undefined) return String(value);
+        if (typeof value === 'string') return JSON.stringify(value);
+        if (typeof value === 'object') return Object.prototype.toString.call(value);
+        return String(value);
+      }
+
+      // Sets a member without invoking any setter, so "__proto__" stays data.
+      function put(target, key, value) {
+        Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+      }
+
+      // Package JSON entries: two-space indentation and one final line feed.
+      function serialize(value) {
+        return `${JSON.stringify(value, null, 2)}\n`;
+      }
+
+      function sha256(bytes) {
+        return evidence.sha256(bytes);
+      }
+
+      function settings(options) {
+        if (options !== undefined && options !== null && !isObject(options)) {
+          throw new TypeError(`Package options must be an object: ${describe(options)}`);
+        }
+        const merged = { ...DEFAULT_OPTIONS };
+        for (const key of Object.keys(DEFAULT_OPTIONS)) {
+          if (options && options[key] !== undefined && options[key] !== null) merged[key] = options[key];
+        }
+        return merged;
+      }
+
+      function messages(app) {
+        return {
+          missing: (name) => `${app} project is missing ${name}.`,
+          invalid: `Invalid ${app} project package.`,
+          version: `Unsupported ${app} project version.`,
+          content: `${app} content integrity check failed.`,
+          evidenceHash: `${app} Creation Evidence hash does not match the package.`,
+          ownership: `${app} student signature or document ownership is invalid.`,
+          fingerprint: `${app} signer fingerprint does not match the public key.`,
+          modified: `${app} Creation Evidence signature or hash chain is invalid.`,
+          stale: `${app} Creation Evidence does not match current content.`,
+          recordingMissing: `${app} recording is missing from the project package.`,
+          recordingHash: `${app} recording integrity check failed.`,
+        };
+      }
+
+      function runtime() {
+        if (!packageCore || typeof packageCore.open !== 'function' || typeof packageCore.buildHybrid !== 'function') {
+          throw new Error('Orlix package runtime is unavailable.');
+        }
+        return packageCore;
+      }
+
+      function openPackage(bytes) {
+        return runtime().open(bytes);
+      }
+
+      async function parseEntry(session, name, text) {
+        try {
+          return JSON.parse(await session.text(name));
+        } catch (error) {
+          if (error instanceof SyntaxError) throw new Error(text.invalid);
+          throw error;
+        }
+      }
+
+      // The evidence checks of an open, in their fixed order.
+      async function checkEvidence(record, manifest, contentSha256, text) {
+        const result = await evidence.verify(record);
+        const status = result && result.status;
+        const owner = record.studentOwner;
+        if (owner !== undefined && owner !== null) {
+          if (status !== 'verified'
+            || !owners.checkBinding(owner, manifest.projectId, result.signerId)
+            || !owners.hasLockEvent(record)) {
+            throw new Error(text.ownership);
+          }
+          const publicKey = record.integrity.publicKey;
+          const fingerprint = typeof publicKey === 'string' ? (await sha256(publicKey)).slice(0, 24) : '';
+          if (fingerprint !== result.signerId) throw new Error(text.fingerprint);
+        }
+        if (status === 'modified') throw new Error(text.modified);
+        const events = Array.isArray(record.events) ? record.events : [];
+        const last = events[events.length - 1];
+        const claimed = isObject(last) && isObject(last.details) ? last.details.contentSha256 : undefined;
+        if (claimed !== undefined && claimed !== null && claimed !== '' && claimed !== contentSha256) {
+          throw new Error(text.stale);
+        }
+        return result;
+      }
+
+      async function inspect(bytes, options) {
+        const config = settings(options);
+        const text = messages(config.app);
+        const contentPath = config.contentPath;
+        const session = openPackage(bytes);
+
+        for (const name of [MANIFEST_ENTRY, contentPath, EVIDENCE_ENTRY]) {
+          if (!session.has(name)) throw new Error(text.missing(name));
+        }
+        const manifest = await parseEntry(session, MANIFEST_ENTRY, text);
+        const content = await parseEntry(session, contentPath, text);
+        const authorship = await parseEntry(session, EVIDENCE_ENTRY, text);
+        // The checks below read members of both records; anything else than
+        // an object is not a package of ours.
+        if (!isObject(manifest) || !isObject(authorship)) throw new Error(text.invalid);
+
+        if (manifest.schema !== config.schema || Number(manifest.version) !== Number(config.version)) {
+          throw new Error(text.version);
+        }
+        const contentSha256 = await sha256(serialize(content));
+        if (contentSha256 !== manifest.contentSha256) throw new Error(text.content);
+        const evidenceSha256 = await sha256(serialize(authorship));
+        if (evidenceSha256 !== manifest.evidenceSha256) throw new Error(text.evidenceHash);
+
+        const result = await checkEvidence(authorship, manifest, contentSha256, text);
+
+        const recording = manifest.recording;
+        if (isObject(recording) && hasText(recording.path) && hasText(recording.sha256)) {
+          const data = await session.read(recording.path);
+          if (data === null) throw new Error(text.recordingMissing);
+          if ((await sha256(data)) !== recording.sha256) throw new Error(text.recordingHash);
+        }
+
+        return {
+          manifest,
+          content,
+          authorship,
+          verification: {
+            ...result,
+            contentSha256,
+            eventCount: Array.isArray(authorship.events) ? authorship.events.length : 0,
+          },
+          session,
+          bytes,
+        };
+      }
+
+      function saveTime(value) {
+        if (value === undefined || value === null || value === '') return new Date().toISOString();
+        if (typeof value === 'string') return value;
+        if (Object.prototype.toString.call(value) === '[object Date]' && !Number.isNaN(value.getTime())) {
+          return value.toISOString();
+        }
+        throw new TypeError(`Save timestamp must be an ISO time text or a date: ${describe(value)}`);
+      }
+
+      function newProjectId() {
+        const api = root.crypto;
+        if (!api || typeof api.randomUUID !== 'function') {
+          throw new Error('Project ids need crypto.randomUUID, which this page does not offer.');
+        }
+        return api.randomUUID();
+      }
+
+      function firstText(...values) {
+        for (const value of values) if (hasText(value)) return value;
+        return undefined;
+      }
+
+      // Keys of the previous manifest keep their places; new keys follow in
+      // the fixed order.
+      function composeManifest(previous, values) {
+        const manifest = {};
+        if (isObject(previous)) {
+          for (const key of Object.keys(previous)) {
+            put(manifest, key, MANIFEST_KEYS.includes(key) ? values[key] : previous[key]);
+          }
+        }
+        for (const key of MANIFEST_KEYS) {
+          if (!Object.prototype.hasOwnProperty.call(manifest, key)) put(manifest, key, values[key]);
+        }
+        return manifest;
+      }
+
+      // Puts the owner record right before the seal member, where a fresh
+      // record keeps it.
+      function withOwner(record, owner) {
+        const out = {};
+        for (const key of Object.keys(record)) {
+          if (key === 'integrity' || key === 'studentOwner') continue;
+          put(out, key, record[key]);
+        }
+        put(out, 'studentOwner', owner);
+        put(out, 'integrity', record.integrity === undefined ? null : record.integrity);
+        return out;
+      }
+
+      async function appendExtraEvents(record, extras, now) {
+        if (extras === undefined || extras === null) return record;
+        if (!Array.isArray(extras)) {
+          throw new TypeError(`extraEvidenceEvents must be a list: ${describe(extras)}`);
+        }
+        const seen = new Set();
+        for (const event of Array.isArray(record.events) ? record.events : []) {
+          if (isObject(event) && event.id !== undefined && event.id !== null && event.id !== '') {
+            seen.add(String(event.id));
+          }
+        }
+        let out = record;
+        for (const extra of extras) {
+          if (!isObject(extra)) continue;
+          const hasId = extra.id !== undefined && extra.id !== null && extra.id !== '';
+          if (hasId) {
+            const id = String(extra.id);
+            if (seen.has(id)) continue;
+            seen.add(id);
+          }
+          const timed = extra.time === undefined || extra.time === null || extra.time === ''
+            ? { ...extra, time: now }
+            : extra;
+          out = await evidence.appendEvent(out, timed);
+        }
+        return out;
+      }
+
+      async function build(content, options) {
+        if (!isObject(content)) throw new Error('Project content is required.');
+        runtime();
+        const opts = options === undefined || options === null ? {} : options;
+        if (!isObject(opts)) throw new TypeError(`Package options must be an object: ${describe(options)}`);
+        const config = settings(opts);
+        const now = saveTime(opts.timestamp);
+        const eventType = opts.eventType === undefined || opts.eventType === null
+          ? null
+          : String(opts.eventType);
+        if (eventType !== null && !EVENT_TYPES.includes(eventType)) {
+          throw new TypeError(`Unknown save event type: ${describe(opts.eventType)}`);
+        }
+
+        const hasPrevious = opts.previousBytes !== undefined && opts.previousBytes !== null;
+        const previous = hasPrevious ? await inspect(opts.previousBytes, config) : null;
+        const previousManifest = previous ? previous.manifest : null;
+
+        const projectId = firstText(previousManifest && previousManifest.projectId, opts.projectId) || newProjectId();
+        const contentText = serialize(content);
+        const contentSha256 = await sha256(contentText);
+
+        // Evidence steps of a save.
+        const previousRecord = previous ? previous.authorship : null;
+        const owner = previousRecord && previousRecord.studentOwner !== undefined && previousRecord.studentOwner !== null
+          ? previousRecord.studentOwner
+          : null;
+        const signer = await evidence.identity(owner ? owner.signerId : null);
+        if (owner) {
+          if (!owners.checkBinding(owner, projectId, signer.signerId)) throw new Error(RESIGN_REFUSED);
+          if (opts.studentOwner !== undefined && opts.studentOwner !== null && !owners.sameNames(owner, opts.studentOwner)) {
+            throw new Error(NAME_LOCKED);
+          }
+        }
+        const wantsOwner = opts.studentOwnerMode === 'required'
+          || (opts.studentOwner !== undefined && opts.studentOwner !== null);
+        const newOwner = !owner && wantsOwner ? owners.create(opts.studentOwner, projectId, signer.signerId, now) : null;
+
+        let record = previousRecord
+          || evidence.createRecord(firstText(previousManifest && previousManifest.createdAt) || now);
+        if (newOwner) {
+          record = withOwner(record, newOwner);
+          record = await evidence.appendEvent(record, {
+            time: now,
+            type: 'student-owner-locked',
+            label: LOCK_LABEL,
+            details: {
+              firstName: newOwner.firstName,
+              lastName: newOwner.lastName,
+              projectId,
+              signerId: signer.signerId,
+              legacyDocument: Boolean(previous),
+            },
+          });
+        }
+        if (previous && previousManifest.contentSha256 !== contentSha256) {
+          record = await evidence.appendEvent(record, {
+            time: now,
+            type: 'content-modified',
+            label: CHANGE_LABEL,
+            details: {
+              kind: config.kind,
+              previousContentSha256: previousManifest.contentSha256,
+              contentSha256,
+            },
+          });
+        }
+        record = await appendExtraEvents(record, opts.extraEvidenceEvents, now);
+        record = await evidence.appendEvent(record, {
+          time: now,
+          type: eventType || (previous ? 'save' : 'create-and-save'),
+          label: previous ? SAVED_LABEL : CREATED_LABEL,
+          details: { contentSha256, kind: config.kind },
+        });
+        const sealed = await evidence.seal(record, signer);
+
+        const evidenceText = serialize(sealed);
+        const evidenceSha256 = await sha256(evidenceText);
+        const manifest = composeManifest(previousManifest, {
+          schema: config.schema,
+          version: config.version,
+          mime: config.mime,
+          app: config.app,
+          kind: config.kind,
+          projectId,
+          title: firstText(opts.title, content.title, isObject(content.metadata) ? content.metadata.title : undefined)
+            || 'Untitled',
+          createdAt: firstText(
+            previousManifest && previousManifest.createdAt,
+            content.createdAt,
+            isObject(content.metadata) ? content.metadata.createdAt : undefined,
+          ) || now,
+          updatedAt: now,
+          contentPath: config.contentPath,
+          contentSha256,
+          evidenceSha256,
+          evidence: {
+            algorithm: EVIDENCE_ALGORITHM,
+            eventCount: sealed.events.length,
+            signerId: isObject(sealed.integrity) && typeof sealed.integrity.signerId === 'string'
+              ? sealed.integrity.signerId
+              : '',
+          },
+        });
+
+        const entries = [
+          { name: MANIFEST_ENTRY, data: serialize(manifest) },
+          { name: config.contentPath, data: contentText },
+          { name: EVIDENCE_ENTRY, data: evidenceText },
+        ];
+        if (previous) {
+          const own = new Set([MANIFEST_ENTRY, config.contentPath, EVIDENCE_ENTRY]);
+          for (const name of previous.session.list()) {
+            if (own.has(name)) continue;
+            const carried = previous.session.compressedEntry(name);
+            // Raw bytes of an encrypted entry cannot be re-wrapped under our
+            // own headers without losing what makes them readable.
+            if (carried.flags & 1) throw new Error('Encrypted packages are unsupported.');
+            entries.push({
+              name: carried.name,
+              compressedData: carried.compressedData,
+              method: carried.method,
+              size: carried.size,
+              crc32: carried.crc32,
+            });
+          }
+        }
+        const buffer = runtime().buildHybrid(entries);
+
+        // The new package must pass every check of an open before anyone may write it.
+        const check = await inspect(buffer, config);
+        return {
+          buffer,
+          manifest: check.manifest,
+          authorship: check.authorship,
+          verification: check.verification,
+          content: check.content,
+        };
+      }
+
+      return {
+        VERSION,
+        inspect,
+        build,
+        sha256,
+        createRecord: (...args) => evidence.createRecord(...args),
+        appendEvent: (...args) => evidence.appendEvent(...args),
+        seal: (...args) => evidence.seal(...args),
+        verify: (...args) => evidence.verify(...args),
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

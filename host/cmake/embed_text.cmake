@@ -1,0 +1,16 @@
+# Writes a C++ source that holds a text file as one string constant.
+# Usage: cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=name -P embed_text.cmake
+file(READ "${INPUT}" text)
+set(delimiter "ORLIX_TEXT")
+string(FIND "${text}" ")${delimiter}\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${INPUT} contains the raw-string delimiter )${delimiter}\"")
+endif()
+set(source "// Generated from ${INPUT}; do not edit.\n")
+string(APPEND source "namespace orlix {\n")
+string(APPEND source "extern const char ${SYMBOL}[];\n")
+string(APPEND source "const char ${SYMBOL}[] = R\"${delimiter}(${text})${delimiter}\";\n")
+string(APPEND source "}  // namespace orlix\n")
+file(WRITE "${OUTPUT}.tmp" "${source}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,42 @@
+// Evidence operations: identity lookup and signing under KeyAccess,
+// verification without any identity or lock.
+#include "evidence/evidence_operations.h"
+
+#include "archive/base64.h"
+#include "evidence/ed25519_key_codec.h"
+#include "evidence/ed25519_signing.h"
+#include "evidence/identity_store.h"
+
+namespace orlix {
+
+Json evidence_identity(HostContext& host, const std::optional<std::string>& wanted) {
+  return host.key_access.with([&](Empty&) {
+    const StoredKey key = find_identity(identity_locations(host.paths), wanted);
+    return Json{{"signerId", key.signer_id}, {"publicSpki", key.public_key}};
+  });
+}
+
+std::string evidence_sign(HostContext& host, const std::string& signer_id, const std::string& payload) {
+  if (payload.size() > kMaxEvidencePayload) throw CommandError(kEvidenceTooLarge);
+  return host.key_access.with([&](Empty&) {
+    const StoredKey key = find_identity(identity_locations(host.paths), signer_id);
+    const DecodedPrivateKey secret = decode_private_key_pem(key.private_key);
+    if (!secret.ok) throw CommandError(secret.error);
+    const Ed25519Signature signature =
+        ed25519_sign(secret.seed, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
+    return base64_encode(signature.data(), signature.size());
+  });
+}
+
+bool evidence_verify(const std::string& public_key, const std::string& signature, const std::string& payload) {
+  if (payload.size() > kMaxEvidencePayload) return false;
+  const std::optional<Ed25519PublicKey> key = decode_public_key_pem(public_key);
+  if (!key) return false;
+  const Base64Decoded bytes = base64_decode(signature);
+  if (!bytes.ok || bytes.bytes.size() != Ed25519Signature{}.size()) return false;
+  Ed25519Signature raw;
+  std::copy(bytes.bytes.begin(), bytes.bytes.end(), raw.begin());
+  return ed25519_verify(*key, raw, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
+}
+
+}  // namespace orlix

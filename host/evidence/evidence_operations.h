@@ -1,0 +1,30 @@
+// The three evidence operations behind the host commands: the identity the
+// editor sees, signing with it and verifying any signature.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/command_table.h"
+#include "app/host_context.h"
+
+namespace orlix {
+
+// Payloads larger than this are refused by signing and never verify.
+inline constexpr std::size_t kMaxEvidencePayload = 16 * 1024 * 1024;
+inline constexpr const char* kEvidenceTooLarge = "The evidence record is too large.";
+
+// {signerId, publicSpki} of the identity with that signer id, or with none the
+// first identity found, created when there is none. Holds KeyAccess throughout.
+Json evidence_identity(HostContext& host, const std::optional<std::string>& wanted);
+
+// Base64 of the Ed25519 signature over the payload's bytes, made with the
+// identity `signer_id`. Throws CommandError.
+std::string evidence_sign(HostContext& host, const std::string& signer_id, const std::string& payload);
+
+// Whether `signature` (Base64) is a valid signature of `payload` under the
+// SubjectPublicKeyInfo PEM `public_key`. Never fails.
+bool evidence_verify(const std::string& public_key, const std::string& signature, const std::string& payload);
+
+}  // namespace orlix

@@ -1,0 +1,131 @@
+// evidence_identity, evidence_sign and evidence_verify through the command
+// table: signatures any standard verifier accepts, the payload limit, the
+// verifier's refusals and the KeyAccess lock.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "archive/base64.h"
+#include "evidence/ed25519_key_codec.h"
+#include "evidence/ed25519_signing.h"
+#include "evidence/evidence_operations.h"
+#include "evidence_test_host.h"
+
+namespace orlix::testing {
+namespace {
+
+using EvidenceCommands = EvidenceHostTest;
+
+TEST_F(EvidenceCommands, SignaturesVerifyWithTheOpenSslCommandLineAgainstTheStoredKey) {
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  const std::string payload = "{\"events\":[\"čćž\"],\"n\":1}\n";
+  const Json signature = ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", payload}});
+  ASSERT_TRUE(signature.is_string());
+  EXPECT_EQ(signature.get<std::string>().size(), 88u);
+
+  const std::string stored_key = nlohmann::json::parse(read_text(first_location()))["publicKey"];
+  write_text(temp_.path() / "pub.pem", stored_key);
+  write_text(temp_.path() / "payload", payload);
+  const std::vector<std::uint8_t> raw = base64_decode(signature.get<std::string>()).bytes;
+  write_text(temp_.path() / "sig.bin", std::string(raw.begin(), raw.end()));
+  const std::string verify = "cd '" + temp_.path().string() +
+                             "' && openssl pkeyutl -verify -rawin -pubin -inkey pub.pem -sigfile sig.bin -in payload"
+                             " >/dev/null 2>&1";
+  EXPECT_EQ(system(verify.c_str()), 0) << "openssl refused the signature";
+  write_text(temp_.path() / "payload", payload + " ");
+  EXPECT_NE(system(verify.c_str()), 0) << "openssl accepted a signature over other bytes";
+
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", identity["publicSpki"]}, {"signature", signature}, {"payload", payload}}),
+            true);
+}
+
+TEST_F(EvidenceCommands, PayloadsUpToSixteenMebibytesAreSignedAndVerified) {
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  std::string payload(kMaxEvidencePayload, 'a');
+  ASSERT_EQ(payload.size(), 16'777'216u);
+  const Json signature = ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", payload}});
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", identity["publicSpki"]}, {"signature", signature}, {"payload", payload}}),
+            true);
+
+  payload.push_back('a');
+  EXPECT_EQ(failure("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", payload}}),
+            "The evidence record is too large.");
+
+  // A genuine signature over the longer text, made with the stored key itself,
+  // still does not verify: the bound holds for verification too.
+  const std::string private_key = nlohmann::json::parse(read_text(first_location()))["privateKey"];
+  const DecodedPrivateKey secret = decode_private_key_pem(private_key);
+  ASSERT_TRUE(secret.ok);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data());
+  const Ed25519Signature oversized = ed25519_sign(secret.seed, bytes, payload.size());
+  ASSERT_TRUE(ed25519_verify(ed25519_public_key(secret.seed), oversized, bytes, payload.size()));
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", identity["publicSpki"]},
+                                   {"signature", base64_encode(oversized.data(), oversized.size())},
+                                   {"payload", payload}}),
+            false);
+}
+
+TEST_F(EvidenceCommands, VerifyAnswersFalseForEveryBadInput) {
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  const std::string payload = "payload";
+  const std::string signature = ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", payload}});
+  const std::vector<std::uint8_t> raw = base64_decode(signature).bytes;
+  const std::string private_key = nlohmann::json::parse(read_text(first_location()))["privateKey"];
+  std::vector<std::uint8_t> flipped = raw;
+  flipped[10] ^= 0x01;
+
+  struct Case {
+    const char* name;
+    std::string public_key, signature, payload;
+  };
+  const std::string key = identity["publicSpki"];
+  const Case cases[] = {
+      {"other payload", key, signature, payload + "!"},
+      {"63-byte signature", key, base64_encode(raw.data(), 63), payload},
+      {"65-byte signature", key, base64_encode(std::vector<std::uint8_t>(65, 1)), payload},
+      {"flipped signature bit", key, base64_encode(flipped), payload},
+      {"signature without padding", key, signature.substr(0, 86), payload},
+      {"signature with a line break", key, signature.substr(0, 44) + "\n" + signature.substr(44), payload},
+      {"empty signature", key, "", payload},
+      {"private key given as public key", private_key, signature, payload},
+      {"public key not PEM", "MCowBQYDK2VwAyEA", signature, payload},
+      {"empty public key", "", signature, payload},
+  };
+  for (const Case& c : cases) {
+    const CallOutcome outcome =
+        call("evidence_verify", {{"publicKey", c.public_key}, {"signature", c.signature}, {"payload", c.payload}});
+    EXPECT_TRUE(outcome.ok) << c.name << ": " << outcome.error;
+    EXPECT_EQ(outcome.result, false) << c.name;
+  }
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", key}, {"signature", signature}, {"payload", payload}}), true);
+}
+
+TEST_F(EvidenceCommands, IdentityAndSigningHoldKeyAccessWhileVerifyNeedsNoLock) {
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  const std::string signature = ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", "p"}});
+
+  // A holder that failed inside KeyAccess poisons it for everyone after.
+  EXPECT_THROW(host_.key_access.with([](Empty&) -> int { throw std::runtime_error("failure inside"); }),
+               std::runtime_error);
+  EXPECT_EQ(failure("evidence_identity", {{"signerId", nullptr}}), "poisoned lock: another task failed inside");
+  EXPECT_EQ(failure("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", "p"}}),
+            "poisoned lock: another task failed inside");
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", identity["publicSpki"]}, {"signature", signature}, {"payload", "p"}}),
+            true);
+  // The size refusal comes before the lock is taken.
+  EXPECT_EQ(failure("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", std::string(kMaxEvidencePayload + 1, 'x')}}),
+            "The evidence record is too large.");
+}
+
+TEST_F(EvidenceCommands, SigningIsDeterministicAndNeverCreatesAnIdentity) {
+  EXPECT_EQ(failure("evidence_sign", {{"signerId", ""}, {"payload", "p"}}),
+            "The Orlix Write signing identity is unavailable.");
+  EXPECT_FALSE(fs::exists(host_.paths.config_home));
+
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  const Json first = ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", "same text"}});
+  EXPECT_EQ(ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", "same text"}}), first);
+  EXPECT_NE(ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", "other text"}}), first);
+}
+
+}  // namespace
+}  // namespace orlix::testing
