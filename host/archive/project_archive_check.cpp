@@ -15,15 +15,30 @@ struct ArchiveCloser {
 };
 using ArchivePtr = std::unique_ptr<zip_t, ArchiveCloser>;
 
-std::string unreadable(const char* reason) {
-  return std::string("The project archive cannot be read: ") + reason + ".";
+// The reader's complaint as a sentence for the user.
+std::string reader_message(zip_error_t* error) {
+  switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+      return "The file is not a ZIP archive, or the archive is damaged.";
+    case ZIP_ER_INCONS:
+      return "The project archive is damaged: an entry header does not match the archive directory.";
+    case ZIP_ER_EXISTS:
+      return "The project archive contains the same entry name twice.";
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_ENCRNOTSUPP:
+      return "The project archive contains an encrypted entry.";
+    case ZIP_ER_COMPNOTSUPP:
+      return "The project archive uses an unsupported compression method.";
+    default:
+      return std::string("The project archive cannot be read: ") + zip_error_strerror(error) + ".";
+  }
 }
 
-// Opens one entry the way a reader would before reading it: this reads and
-// checks its local header. Returns the reader's complaint, if any.
+// Opens one entry the way a reader would before reading it, which refuses
+// encrypted entries and unknown compression. Returns the reader's complaint.
 std::optional<std::string> open_entry(zip_t* archive, zip_uint64_t index) {
   zip_file_t* file = zip_fopen_index(archive, index, 0);
-  if (!file) return unreadable(zip_strerror(archive));
+  if (!file) return reader_message(zip_get_error(archive));
   zip_fclose(file);
   return std::nullopt;
 }
@@ -37,21 +52,23 @@ std::optional<std::string> check_project_archive(const std::uint8_t* data, std::
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
   if (!source) {
-    std::string message = unreadable(zip_error_strerror(&error));
+    std::string message = reader_message(&error);
     zip_error_fini(&error);
     return message;
   }
-  ArchivePtr archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+  // ZIP_CHECKCONS makes libzip read every entry's local header while opening
+  // and compare it with the directory, so damaged headers surface here.
+  ArchivePtr archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!archive) {
     zip_source_free(source);
-    std::string message = unreadable(zip_error_strerror(&error));
+    std::string message = reader_message(&error);
     zip_error_fini(&error);
     return message;
   }
   zip_error_fini(&error);
 
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  if (count < 0) return unreadable(zip_strerror(archive.get()));
+  if (count < 0) return reader_message(zip_get_error(archive.get()));
   if (static_cast<std::uint64_t>(count) > kMaxProjectEntries) return std::string(kTooManyProjectEntries);
 
   std::uint64_t expanded = 0;
@@ -59,7 +76,7 @@ std::optional<std::string> check_project_archive(const std::uint8_t* data, std::
     if (auto complaint = open_entry(archive.get(), index)) return complaint;
     zip_stat_t info;
     zip_stat_init(&info);
-    if (zip_stat_index(archive.get(), index, 0, &info) != 0) return unreadable(zip_strerror(archive.get()));
+    if (zip_stat_index(archive.get(), index, 0, &info) != 0) return reader_message(zip_get_error(archive.get()));
     const std::uint64_t declared = (info.valid & ZIP_STAT_SIZE) ? info.size : 0;
     expanded = declared > std::numeric_limits<std::uint64_t>::max() - expanded
                    ? std::numeric_limits<std::uint64_t>::max()

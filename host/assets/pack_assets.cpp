@@ -39,12 +39,7 @@ std::string read_file(const fs::path& path) {
   return bytes.str();
 }
 
-void write_file_if_changed(const fs::path& path, const std::string& bytes) {
-  std::error_code error;
-  if (fs::exists(path, error) && fs::file_size(path, error) == bytes.size() &&
-      read_file(path) == bytes) {
-    return;
-  }
+void write_file(const fs::path& path, const std::string& bytes) {
   fs::path temporary = path;
   temporary += ".tmp";
   {
@@ -89,7 +84,7 @@ std::string compressed_with_cache(const std::string& bytes, const Options& optio
   std::error_code error;
   if (fs::exists(cached, error)) return read_file(cached);
   std::string packed = compress(bytes, options.quality);
-  write_file_if_changed(cached, packed);
+  write_file(cached, packed);
   return packed;
 }
 
@@ -179,8 +174,8 @@ int run(const Options& options) {
            "orlix_asset_blob)};\n"
         << "  return table;\n}\n\n}  // namespace orlix\n";
 
-  write_file_if_changed(options.blob, blob);
-  write_file_if_changed(options.index, index.str());
+  write_file(options.blob, blob);
+  write_file(options.index, index.str());
   std::cout << "Packed " << sources.size() << " assets into " << blob.size() << " bytes\n";
   return 0;
 }

@@ -48,7 +48,9 @@
 //                                it; safe to call more than once
 //   app.pid, app.display, app.profileDir, app.session
 //
-// Helpers: makeProfileDir(), removeProfileDir(dir), Key (WebDriver key codes),
+// Helpers: until(fn, timeoutMs, what) polls a function here in Node (for
+// facts outside the page, like the GTK title) until it gives a truthy value;
+// makeProfileDir(), removeProfileDir(dir), Key (WebDriver key codes),
 // appBinary(), and the lower-level startDisplay(), startDriver(), WebDriver
 // used by the start-up benchmark.
 //
@@ -83,6 +85,20 @@ export function appBinary() {
   if (process.env.ORLIX_BINARY) return path.resolve(process.env.ORLIX_BINARY);
   const buildDir = process.env.ORLIX_BUILD_DIR ? path.resolve(process.env.ORLIX_BUILD_DIR) : path.join(repoRoot, 'build');
   return path.join(buildDir, 'orlix-write');
+}
+
+// Polls fn (here in Node) until it returns a truthy value, and returns it.
+export async function until(fn, timeoutMs = 10000, what = fn.toString()) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try { last = await fn(); } catch (err) { last = `error: ${err.message}`; }
+    if (last && !(typeof last === 'string' && last.startsWith('error: '))) return last;
+    if (Date.now() >= deadline) {
+      throw new Error(`Timed out after ${timeoutMs} ms waiting for ${String(what).slice(0, 200)}; last value: ${JSON.stringify(last)}`);
+    }
+    await sleep(100);
+  }
 }
 
 // ---------------------------------------------------------------- processes

@@ -10,7 +10,7 @@
 #include "evidence/evidence_operations.h"
 #include "evidence_test_host.h"
 
-namespace orlix::testing {
+namespace orlix::test {
 namespace {
 
 using EvidenceCommands = EvidenceHostTest;
@@ -128,4 +128,4 @@ TEST_F(EvidenceCommands, SigningIsDeterministicAndNeverCreatesAnIdentity) {
 }
 
 }  // namespace
-}  // namespace orlix::testing
+}  // namespace orlix::test

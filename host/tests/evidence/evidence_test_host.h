@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,29 +13,11 @@
 #include "app/command_table.h"
 #include "app/host_context.h"
 #include "evidence/evidence_commands.h"
+#include "support/temp_dir.h"
 
-namespace orlix::testing {
+namespace orlix::test {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "orlix-evidence-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return root_; }
-
- private:
-  fs::path root_;
-};
 
 inline std::string read_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -94,9 +75,9 @@ class EvidenceHostTest : public ::testing::Test {
     return outcome.error;
   }
 
-  TempFolder temp_;
+  TempDir temp_;
   HostContext host_;
   CommandTable table_;
 };
 
-}  // namespace orlix::testing
+}  // namespace orlix::test

@@ -12,7 +12,7 @@
 #include "evidence/identity_store.h"
 #include "evidence_test_host.h"
 
-namespace orlix::testing {
+namespace orlix::test {
 namespace {
 
 const Json kAnyIdentity = {{"signerId", nullptr}};
@@ -241,4 +241,4 @@ TEST_F(IdentityStore, TwoProcessesCreatingAtOnceEndWithOneIdentity) {
 }
 
 }  // namespace
-}  // namespace orlix::testing
+}  // namespace orlix::test

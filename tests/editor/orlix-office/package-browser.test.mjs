@@ -234,6 +234,7 @@ describe('saving over a previous package', () => {
       await assert.rejects(env.browser.build(sampleDocument(), options), { message }, label);
     }
     // The other computer's host has no identity with the locked signer id.
+    const home = env.bridge.computer;
     const elsewhere = createComputer();
     await elsewhere.identity(null);
     env.bridge.use(elsewhere);
@@ -242,7 +243,7 @@ describe('saving over a previous package', () => {
         { message: 'The Orlix Write signing identity is unavailable.' });
       assert.equal(elsewhere.calls.sign, 0, 'nothing was signed');
     } finally {
-      env.bridge.use(env.bridge.computer === elsewhere ? createComputer() : env.bridge.computer);
+      env.bridge.use(home);
     }
   });
 });
@@ -294,11 +295,12 @@ describe('opening packages', () => {
 
     // Sealed again on another computer, keeping the original signer id in the seal.
     const record = JSON.parse(entryText(base.owned, 'creation-evidence.json'));
+    const home = env.bridge.computer;
     const other = createComputer();
     const otherIdentity = await other.identity(null);
     env.bridge.use(other);
     const resealed = plain(await env.evidence.seal(record, otherIdentity));
-    env.bridge.use(env.bridge.computer === other ? createComputer() : env.bridge.computer);
+    env.bridge.use(home);
     resealed.integrity.signerId = record.integrity.signerId;
     base.resealedText = jsonText(resealed);
   });

@@ -119,6 +119,9 @@ describe('writing archives, read back by Python zipfile', () => {
     const central = localA + localB;
     assert.equal(bytes.readUInt32LE(central), 0x02014b50);
     assert.deepEqual([...bytes.subarray(central + 30, central + 42)], new Array(12).fill(0));
+    // Local and central headers agree on method, time, date, CRC and sizes.
+    assert.ok(bytes.subarray(8, 26).equals(bytes.subarray(central + 10, central + 28)));
+    assert.ok(bytes.subarray(localA + 8, localA + 26).equals(bytes.subarray(central + 51 + 10, central + 51 + 28)));
     assert.equal(bytes.readUInt32LE(central + 42), 0);
     assert.equal(bytes.readUInt32LE(central + 46 + 5 + 42), localA);
     const end = bytes.length - 22;
@@ -282,6 +285,7 @@ describe('limits and damage', () => {
 
   const cases = [
     ['no end record', () => new Uint8Array(100), index, 'Invalid ZIP package.'],
+    ['an end record further than 64 KiB from the end', () => Buffer.concat([rawZip([ok]), Buffer.alloc(65537)]), index, 'Invalid ZIP package.'],
     ['shorter than an end record', () => new Uint8Array(10), index, 'Invalid ZIP package.'],
     ['too many entries', () => rawZip([], { count: 20001 }), index, 'Package contains too many entries.'],
     ['entry declared above 128 MiB', () => rawZip([{ ...ok, size: 134217729 }]), index, 'Package entry too large.'],
@@ -317,6 +321,14 @@ describe('limits and damage', () => {
     const { core } = desktopScope();
     const session = core.open(rawZip([{ name: 'd.txt', data: 'x'.repeat(100), method: 8, size: 101 }]));
     await assert.rejects(session.read('d.txt'), (error) => Object.prototype.toString.call(error) === '[object Error]' && error.message === 'Damaged archive entry size.');
+  });
+
+  it('finds an end record followed by up to 64 KiB of trailing bytes', async () => {
+    const { core } = pageScope();
+    for (const tail of [1, 1000, 65536]) {
+      const session = core.open(Buffer.concat([rawZip([ok]), Buffer.alloc(tail, 0x50)]));
+      assert.equal(await session.text('a.txt'), 'hello', `${tail} trailing bytes`);
+    }
   });
 
   it('an end record with no entries indexes as empty; CRCs are not checked on reading', async () => {

@@ -1,0 +1,272 @@
+// Interface dialogs: in-page modal dialogs that answer with promises — a
+// message, a yes/no question, a question with own buttons, a text prompt and
+// the save / don't save / cancel question asked before unsaved work is dropped.
+(function (root) {
+  'use strict';
+
+  root.OrlixModules.define('OrlixUiDialogs', {
+    version: '1.0.0',
+    optional: ['OrlixSettings'],
+    create(collaborators, scope) {
+      const TEXTS = Object.freeze({
+        en: {
+          ok: 'OK',
+          cancel: 'Cancel',
+          unsavedTitle: 'Unsaved changes',
+          unsavedText: 'Save your changes before continuing?',
+          discard: 'Don’t Save',
+          save: 'Save',
+        },
+        hr: {
+          ok: 'U redu',
+          cancel: 'Odustani',
+          unsavedTitle: 'Nespremljene promjene',
+          unsavedText: 'Želite li spremiti promjene prije nastavka?',
+          discard: 'Nemoj spremiti',
+          save: 'Spremi',
+        },
+        sl: {
+          ok: 'V redu',
+          cancel: 'Prekliči',
+          unsavedTitle: 'Neshranjene spremembe',
+          unsavedText: 'Ali želite shraniti spremembe, preden nadaljujete?',
+          discard: 'Ne shrani',
+          save: 'Shrani',
+        },
+      });
+
+      const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+      const text = (value) => (value === undefined || value === null ? '' : String(value));
+      let sequence = 0;
+
+      function describe(value) {
+        try {
+          const json = JSON.stringify(value);
+          return json === undefined ? String(value) : json;
+        } catch (_) {
+          return String(value);
+        }
+      }
+
+      const shortLanguage = (value) => text(value).trim().toLowerCase().split(/[-_]/)[0];
+
+      // The page's language when it has a table, else the settings language
+      // ("system" meaning the web view's), else English.
+      function dialogLanguage(pageLanguage, settingsLanguage, systemLanguage) {
+        const page = shortLanguage(pageLanguage);
+        if (TEXTS[page]) return page;
+        let chosen = shortLanguage(settingsLanguage);
+        if (!chosen || chosen === 'system') chosen = shortLanguage(systemLanguage);
+        return TEXTS[chosen] ? chosen : 'en';
+      }
+
+      function currentLanguage() {
+        const page = scope.document && scope.document.documentElement ? scope.document.documentElement.lang : '';
+        let settingsLanguage = '';
+        const settings = collaborators.OrlixSettings || scope.OrlixSettings;
+        try {
+          const current = settings && typeof settings.current === 'function' ? settings.current() : null;
+          if (current && isObject(current.ui)) settingsLanguage = current.ui.language;
+        } catch (_) { /* settings not loaded yet */ }
+        const system = scope.navigator ? scope.navigator.language : '';
+        return dialogLanguage(page, settingsLanguage, system);
+      }
+
+      const label = (value, fallback) => (typeof value === 'string' && value ? value : fallback);
+
+      // The question asked before unsaved changes would be lost; every text can be replaced.
+      function unsavedChangesQuestion(options, language) {
+        const opts = isObject(options) ? options : {};
+        const table = TEXTS[language] || TEXTS.en;
+        return {
+          title: label(opts.title, table.unsavedTitle),
+          text: label(opts.text, table.unsavedText),
+          buttons: [
+            { value: 'discard', label: label(opts.discardLabel, table.discard) },
+            { value: 'cancel', label: label(opts.cancelLabel, table.cancel), cancel: true },
+            { value: 'save', label: label(opts.saveLabel, table.save), primary: true },
+          ],
+        };
+      }
+
+      function normalizeButtons(buttons) {
+        if (!Array.isArray(buttons) || !buttons.length) {
+          throw new TypeError(`A dialog needs at least one button: ${describe(buttons)}`);
+        }
+        return buttons.map((button) => {
+          if (!isObject(button) || typeof button.label !== 'string' || !button.label) {
+            throw new TypeError(`A dialog button needs a label: ${describe(button)}`);
+          }
+          return { value: button.value, label: button.label, primary: button.primary === true, cancel: button.cancel === true };
+        });
+      }
+
+      // Escape and a press on the backdrop answer with the cancel button's value.
+      function cancelValue(buttons) {
+        const found = buttons.find((button) => button.cancel);
+        return found ? found.value : null;
+      }
+
+      function focusTarget(buttons) {
+        const primary = buttons.findIndex((button) => button.primary);
+        return primary >= 0 ? primary : 0;
+      }
+
+      // Shows one modal dialog; resolves with {value, input} once it is answered.
+      function show({ title, message, buttons, input, role }) {
+        const doc = scope.document;
+        if (!doc || !doc.body) return Promise.reject(new Error('Dialogs need a page to show in.'));
+        const list = normalizeButtons(buttons);
+        sequence += 1;
+        const id = `orlix-ui-dialog-${sequence}`;
+        const dialog = doc.createElement('dialog');
+        dialog.className = 'orlix-ui-dialog-layer';
+        dialog.setAttribute('role', role || 'alertdialog');
+        dialog.setAttribute('aria-modal', 'true');
+        const panel = doc.createElement('div');
+        panel.className = 'orlix-ui-dialog';
+        if (title) {
+          const heading = doc.createElement('h2');
+          heading.className = 'orlix-ui-dialog-title';
+          heading.id = `${id}-title`;
+          heading.textContent = title;
+          panel.appendChild(heading);
+          dialog.setAttribute('aria-labelledby', heading.id);
+        }
+        const body = doc.createElement('p');
+        body.className = 'orlix-ui-dialog-text';
+        body.id = `${id}-text`;
+        body.textContent = message;
+        panel.appendChild(body);
+        if (title) dialog.setAttribute('aria-describedby', body.id);
+        else dialog.setAttribute('aria-labelledby', body.id);
+        let field = null;
+        if (input) {
+          field = doc.createElement('input');
+          field.type = 'text';
+          field.className = 'orlix-ui-dialog-input';
+          field.value = text(input.value);
+          if (input.placeholder) field.placeholder = input.placeholder;
+          field.setAttribute('aria-labelledby', body.id);
+          panel.appendChild(field);
+        }
+        const row = doc.createElement('div');
+        row.className = 'orlix-ui-dialog-buttons';
+        const elements = list.map((button) => {
+          const element = doc.createElement('button');
+          element.type = 'button';
+          element.className = button.primary ? 'orlix-ui-dialog-button is-primary' : 'orlix-ui-dialog-button';
+          element.textContent = button.label;
+          row.appendChild(element);
+          return element;
+        });
+        panel.appendChild(row);
+        dialog.appendChild(panel);
+
+        const returnFocus = doc.activeElement;
+        return new Promise((resolve) => {
+          let done = false;
+          let pressedOnBackdrop = false;
+          const finish = (value) => {
+            if (done) return;
+            done = true;
+            const entered = field ? field.value : null;
+            if (typeof dialog.close === 'function' && dialog.open) dialog.close();
+            dialog.remove();
+            if (returnFocus && typeof returnFocus.focus === 'function') returnFocus.focus({ preventScroll: true });
+            resolve({ value, input: entered });
+          };
+          elements.forEach((element, index) => {
+            element.addEventListener('click', () => finish(list[index].value));
+          });
+          dialog.addEventListener('cancel', (event) => {
+            event.preventDefault();
+            finish(cancelValue(list));
+          });
+          dialog.addEventListener('keydown', (event) => {
+            if (event.key === 'Escape') {
+              event.preventDefault();
+              finish(cancelValue(list));
+            } else if (event.key === 'Enter' && field && event.target === field) {
+              event.preventDefault();
+              finish(list[focusTarget(list)].value);
+            }
+          });
+          dialog.addEventListener('pointerdown', (event) => { pressedOnBackdrop = event.target === dialog; });
+          dialog.addEventListener('click', (event) => {
+            if (event.target === dialog && pressedOnBackdrop) finish(cancelValue(list));
+            pressedOnBackdrop = false;
+          });
+          doc.body.appendChild(dialog);
+          if (typeof dialog.showModal === 'function') dialog.showModal();
+          else dialog.setAttribute('open', '');
+          (field || elements[focusTarget(list)]).focus();
+          if (field) field.select();
+        });
+      }
+
+      async function alert(message) {
+        const table = TEXTS[currentLanguage()];
+        await show({ message: text(message), buttons: [{ value: true, label: table.ok, primary: true, cancel: true }] });
+      }
+
+      async function confirm(message) {
+        const table = TEXTS[currentLanguage()];
+        const answer = await show({
+          message: text(message),
+          buttons: [
+            { value: false, label: table.cancel, cancel: true },
+            { value: true, label: table.ok, primary: true },
+          ],
+        });
+        return answer.value === true;
+      }
+
+      async function choose(options) {
+        if (!isObject(options)) throw new TypeError(`choose needs {title, text, buttons}: ${describe(options)}`);
+        const answer = await show({ title: text(options.title), message: text(options.text), buttons: options.buttons });
+        return answer.value;
+      }
+
+      // prompt(text, value) or prompt({title, text, value, placeholder, okLabel, cancelLabel});
+      // resolves with the entered text, or null when cancelled.
+      async function prompt(first, value) {
+        const opts = isObject(first) ? first : { text: first, value };
+        const table = TEXTS[currentLanguage()];
+        const answer = await show({
+          title: text(opts.title),
+          message: text(opts.text),
+          role: 'dialog',
+          input: { value: opts.value, placeholder: opts.placeholder ? String(opts.placeholder) : '' },
+          buttons: [
+            { value: false, label: label(opts.cancelLabel, table.cancel), cancel: true },
+            { value: true, label: label(opts.okLabel, table.ok), primary: true },
+          ],
+        });
+        return answer.value === true ? answer.input : null;
+      }
+
+      async function confirmUnsavedChanges(options) {
+        const opts = isObject(options) ? options : {};
+        const language = TEXTS[opts.language] ? opts.language : currentLanguage();
+        const question = unsavedChangesQuestion(opts, language);
+        const answer = await show({ title: question.title, message: question.text, buttons: question.buttons });
+        return answer.value;
+      }
+
+      return Object.freeze({
+        version: '1.0.0',
+        TEXTS,
+        alert,
+        confirm,
+        choose,
+        prompt,
+        confirmUnsavedChanges,
+        dialogLanguage,
+        unsavedChangesQuestion,
+        normalizeButtons,
+        cancelValue,
+      });
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

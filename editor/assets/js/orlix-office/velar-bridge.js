@@ -1,0 +1,343 @@
+// Desktop bridge: turns host commands into the editor's platform API
+// (`OrlixWriteVelar.bridge(webApi)`) and exposes the host's signing identity
+// as `OrlixVelarEvidence`. Present only when the host has injected its bridge.
+(function (root) {
+  'use strict';
+
+  const velar = root.__VELAR__;
+  if (!velar || !velar.core || typeof velar.core.invoke !== 'function') return;
+
+  const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+  // Host rejections are plain texts; callers get Error objects with that text.
+  function hostCall(scope) {
+    return async (name, args) => {
+      try {
+        return await scope.__VELAR__.core.invoke(name, args);
+      } catch (error) {
+        if (error && typeof error.message === 'string') throw error;
+        throw new Error(String(error));
+      }
+    };
+  }
+
+  root.OrlixModules.define('OrlixVelarEvidence', {
+    version: '1.0.0',
+    create(_collaborators, scope) {
+      const invoke = hostCall(scope);
+      return Object.freeze({
+        version: '1.0.0',
+        identity: (signerId) => invoke('evidence_identity', {
+          signerId: signerId === undefined || signerId === null ? null : signerId,
+        }),
+        sign: (signerId, payload) => invoke('evidence_sign', { signerId, payload }),
+        verify: (publicKey, signature, payload) => invoke('evidence_verify', { publicKey, signature, payload }),
+      });
+    },
+  });
+
+  root.OrlixModules.define('OrlixWriteVelar', {
+    version: '1.0.0',
+    needs: ['OrlixOfficePlatform'],
+    optional: ['OrlixWebPlatformConfig'],
+    create({ OrlixOfficePlatform: platform, OrlixWebPlatformConfig: appConfig }, scope) {
+      const APP_NAME = 'Orlix Write';
+      const FORMAT = 'owrite';
+      const DIRTY_CLOSE_EVENT = 'orlix-dirty-close';
+      // Host-side media types that differ from the general table.
+      const MEDIA_MIME = Object.freeze({
+        mov: 'video/quicktime',
+        m4v: 'video/mp4',
+        m4a: 'audio/mp4',
+        ogg: 'audio/ogg',
+      });
+      const invoke = hostCall(scope);
+      const log = (message, error) => { if (scope.console) scope.console.error(message, error); };
+
+      function describe(value) {
+        try {
+          const text = JSON.stringify(value);
+          return text === undefined ? String(value) : text;
+        } catch (_) {
+          return String(value);
+        }
+      }
+
+      function requireMethods(webApi) {
+        const wanted = ['readProjectPackage', 'askStudentOwner', 'buildProjectPackage', 'saveRecovery',
+          'clearRecovery', 'confirmReplace'];
+        const missing = wanted.filter((name) => !webApi || typeof webApi[name] !== 'function');
+        if (missing.length) throw new TypeError(`The desktop bridge needs the web platform API; missing: ${missing.join(', ')}`);
+      }
+
+      function bridge(webApi, web) {
+        requireMethods(webApi);
+        const webStore = web && web.store ? web.store : null;
+        const state = { project: null, dirty: false, title: '' };
+        let closeInProgress = false;
+        const api = { ...webApi };
+
+        function updateTitle() {
+          const title = platform.windowTitle({
+            path: state.project ? state.project.path : '',
+            title: state.title,
+            dirty: state.dirty,
+            appName: APP_NAME,
+            extension: FORMAT,
+          });
+          const doc = scope.document;
+          if (doc && doc.title !== title) doc.title = title;
+          invoke('set_project_dirty', { title, dirty: state.dirty })
+            .catch((error) => log('[Orlix Write] Could not update the window title', error));
+          return title;
+        }
+
+        async function recordRecent(token) {
+          try {
+            await invoke('record_recent_project', { token });
+          } catch (error) {
+            log('[Orlix Write] Could not update the recent list', error);
+          }
+        }
+
+        function projectResult(extra) {
+          const project = state.project;
+          return {
+            canceled: false,
+            path: project.path,
+            name: platform.lastSegment(project.path),
+            format: FORMAT,
+            ...extra,
+            manifest: project.manifest,
+            authorship: project.authorship,
+            verification: project.verification,
+          };
+        }
+
+        async function open(target) {
+          if (target === null || target === undefined) return { canceled: true };
+          if (!isObject(target) || typeof target.packageBase64 !== 'string' || typeof target.token !== 'string') {
+            throw new TypeError(`The host returned an unusable project: ${describe(Object.keys(Object(target)))}`);
+          }
+          const bytes = platform.base64Bytes(target.packageBase64);
+          const read = await webApi.readProjectPackage(bytes);
+          state.project = {
+            path: String(target.path || ''), token: target.token, bytes,
+            manifest: read.manifest, authorship: read.authorship, verification: read.verification,
+          };
+          updateTitle();
+          await recordRecent(target.token);
+          return projectResult({ data: read.data });
+        }
+
+        async function save(payloads, suggestedName, saveAs) {
+          const name = suggestedName === undefined || suggestedName === null || suggestedName === ''
+            ? 'document' : String(suggestedName);
+          const asNew = saveAs === true;
+          const previous = state.project;
+          let target;
+          if (asNew || !previous) {
+            target = await invoke('pick_save', { kind: FORMAT, title: name });
+            if (target === null || target === undefined) return { canceled: true };
+          } else {
+            target = { token: previous.token, path: previous.path };
+          }
+          let studentOwner;
+          if (!previous || !(isObject(previous.authorship) && isObject(previous.authorship.studentOwner))) {
+            studentOwner = await webApi.askStudentOwner();
+            if (!studentOwner) return { canceled: true };
+          }
+          const eventType = !previous ? 'create-and-save' : (asNew ? 'save-as' : 'save');
+          const built = await webApi.buildProjectPackage(payloads, {
+            previousBytes: previous ? previous.bytes : null,
+            studentOwner,
+            eventType,
+            suggestedName: name,
+          });
+          await invoke('write_project', { token: target.token, bytesBase64: platform.bytesBase64(built.bytes) });
+          state.project = {
+            path: String(target.path || ''), token: target.token, bytes: built.bytes,
+            manifest: built.manifest, authorship: built.authorship, verification: built.verification,
+          };
+          await recordRecent(target.token);
+          updateTitle();
+          return projectResult({});
+        }
+
+        async function saveExportFile(options) {
+          const opts = isObject(options) ? options : {};
+          const defaultPath = typeof opts.defaultPath === 'string' && opts.defaultPath ? opts.defaultPath : '';
+          const kind = platform.fileExt(defaultPath || 'export.txt');
+          const target = await invoke('pick_save', { kind, title: defaultPath || 'export' });
+          if (target === null || target === undefined) return { canceled: true };
+          const bytes = await platform.payloadBytes(opts);
+          await invoke('write_project', { token: target.token, bytesBase64: platform.bytesBase64(bytes) });
+          return { canceled: false, path: target.path, name: platform.lastSegment(target.path) };
+        }
+
+        async function openMedia(kind) {
+          if (typeof kind !== 'string' || !kind) throw new TypeError(`openMedia needs a media kind, got ${describe(kind)}`);
+          const picked = await invoke('pick_attachment', { kind });
+          if (picked === null || picked === undefined) return { canceled: true };
+          const ext = String(picked.extension || platform.fileExt(picked.name)).toLowerCase().replace(/^\.+/, '');
+          const mime = Object.prototype.hasOwnProperty.call(MEDIA_MIME, ext) ? MEDIA_MIME[ext] : platform.mimeForExt(ext);
+          const dataUrl = `data:${mime};base64,${picked.bytesBase64}`;
+          return { ...picked, canceled: false, mime, url: dataUrl, dataUrl, fileName: picked.name };
+        }
+
+        async function openCslJson() {
+          const picked = await invoke('pick_attachment', { kind: 'csl' });
+          if (picked === null || picked === undefined) return { canceled: true };
+          let value;
+          try {
+            value = JSON.parse(platform.bytesText(platform.base64Bytes(picked.bytesBase64)));
+          } catch (_) {
+            throw new Error('The reference file is not valid CSL-JSON.');
+          }
+          const list = Array.isArray(value) ? value : [value];
+          return { canceled: false, items: list.filter(isObject) };
+        }
+
+        async function readSettings() {
+          try {
+            let stored = await invoke('preferences_read', {});
+            if (stored === null || stored === undefined) {
+              stored = webStore ? await webStore.suiteGet('settings') : null;
+            }
+            const settings = isObject(stored) ? stored : {};
+            return { ...settings, ui: { appearance: 'light', ...(isObject(settings.ui) ? settings.ui : {}) } };
+          } catch (error) {
+            log('[Orlix Write] Could not read settings', error);
+            return { ui: { appearance: 'light' } };
+          }
+        }
+
+        async function handleCloseRequest(callback) {
+          if (closeInProgress) return;
+          closeInProgress = true;
+          try {
+            const choice = await api.confirmReplace();
+            if (choice === 'save') {
+              await callback();
+            } else if (choice === 'discard') {
+              await api.clearRecovery();
+              await invoke('finish_close', {});
+            }
+          } catch (error) {
+            log('[Orlix Write] Could not close the document', error);
+          } finally {
+            closeInProgress = false;
+          }
+        }
+
+        Object.assign(api, {
+          openProject: async () => open(await invoke('pick_project', {})),
+          openProjectPath: async (path) => open(await invoke('open_recent_project', { path: String(path) })),
+          async getLaunchProject() {
+            const target = await invoke('launch_project', {});
+            return target === null || target === undefined ? null : open(target);
+          },
+          saveWriteDocument: (payloads, suggestedName, saveAs) => save(payloads, suggestedName, saveAs),
+          saveProject: (data, suggestedName) => save({ write: data }, suggestedName, false),
+          saveProjectAs: (data, suggestedName) => save({ write: data }, suggestedName, true),
+          getProjectPath: () => (state.project ? state.project.path : ''),
+          clearProjectPath() {
+            state.project = null;
+            updateTitle();
+            return true;
+          },
+          async getRecentProjects() {
+            const paths = await invoke('list_recent_projects', {});
+            return (Array.isArray(paths) ? paths : [])
+              .filter((path) => typeof path === 'string' && path)
+              .map((path) => ({ path, name: platform.lastSegment(path), format: FORMAT }));
+          },
+          getCurrentEvidence() {
+            const project = state.project;
+            if (project && project.authorship !== undefined && project.authorship !== null) {
+              return {
+                available: true, app: APP_NAME, path: project.path, manifest: project.manifest,
+                authorship: project.authorship, verification: project.verification, dirty: state.dirty,
+              };
+            }
+            return { available: false, reason: 'unsaved', app: APP_NAME };
+          },
+          openMedia,
+          openCslJson,
+          searchLocalZotero: (query) => invoke('search_local_zotero', {
+            query: query === undefined || query === null ? '' : String(query),
+          }),
+          saveExportFile,
+          async printDocument(payload) {
+            const page = scope.document && scope.document.documentElement;
+            const locale = (page && page.lang) || (scope.navigator && scope.navigator.language) || 'en';
+            await invoke('start_print', { payload: { ...(isObject(payload) ? payload : {}), locale } });
+            return { success: true, canceled: false, systemDialog: true };
+          },
+          async exportDocumentPdf() {
+            throw new Error('PDF export is not available in this version.');
+          },
+          async openExternal(url) {
+            if (!platform.externalUrlAllowed(url)) return false;
+            await scope.__VELAR__.opener.openUrl(url.trim());
+            return true;
+          },
+          clipboardReadText: async () => String(await scope.__VELAR__.clipboard.readText()),
+          clipboardWriteText: (text) => scope.__VELAR__.clipboard.writeText(
+            text === undefined || text === null ? '' : String(text),
+          ),
+          clipboardReadOffice: () => invoke('read_rich_clipboard', {}),
+          clipboardWriteHtml: (html, text) => scope.__VELAR__.clipboard.writeHtml(
+            html === undefined || html === null ? '' : String(html),
+            text === undefined || text === null ? '' : String(text),
+          ),
+          async suiteStorageGet(key) {
+            return key === 'settings' ? readSettings() : null;
+          },
+          async suiteStorageSet(key, settings) {
+            if (key !== 'settings') return false;
+            await invoke('preferences_write', { settings });
+            return true;
+          },
+          setDocumentTitle(title) {
+            state.title = title === undefined || title === null ? '' : String(title);
+            updateTitle();
+          },
+          setDirtyState(dirty) {
+            state.dirty = dirty === true;
+            updateTitle();
+          },
+          getAboutInfo: () => ({
+            appName: APP_NAME,
+            version: appConfig && appConfig.version ? appConfig.version : '',
+            platform: 'desktop',
+          }),
+          saveRecovery: (payload) => webApi.saveRecovery(isObject(payload)
+            ? { ...payload, projectPath: state.project ? state.project.path : '' }
+            : payload),
+          async closeSaveResult(saved) {
+            if (!saved) return;
+            try {
+              await invoke('finish_close', {});
+            } catch (error) {
+              log('[Orlix Write] Could not close the window', error);
+            }
+          },
+          onRequestSaveAndClose(callback) {
+            if (typeof callback !== 'function') {
+              throw new TypeError(`onRequestSaveAndClose needs a function, got ${describe(callback)}`);
+            }
+            Promise.resolve()
+              .then(() => scope.__VELAR__.event.listen(DIRTY_CLOSE_EVENT, () => handleCloseRequest(callback)))
+              .catch((error) => log('[Orlix Write] Could not listen for close requests', error));
+            return () => {};
+          },
+          isDirty: () => state.dirty,
+        });
+        return api;
+      }
+
+      return Object.freeze({ version: '1.0.0', bridge });
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

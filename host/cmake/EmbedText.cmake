@@ -1,0 +1,22 @@
+# orlix_embed_text(INPUT file OUTPUT file.cpp SYMBOL name)
+# Writes, at configure time, a C++ source holding a text file as one string
+# constant `orlix::name`. The input becomes a configure dependency, so editing
+# it regenerates the source on the next build.
+function(orlix_embed_text)
+  cmake_parse_arguments(ARG "" "INPUT;OUTPUT;SYMBOL" "" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_INPUT})
+  file(READ "${ARG_INPUT}" text)
+  set(delimiter "ORLIX_TEXT")
+  string(FIND "${text}" ")${delimiter}\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${ARG_INPUT} contains the raw-string delimiter )${delimiter}\"")
+  endif()
+  set(source "// Generated from ${ARG_INPUT}; do not edit.\n")
+  string(APPEND source "namespace orlix {\n")
+  string(APPEND source "extern const char ${ARG_SYMBOL}[];\n")
+  string(APPEND source "const char ${ARG_SYMBOL}[] = R\"${delimiter}(${text})${delimiter}\";\n")
+  string(APPEND source "}  // namespace orlix\n")
+  file(WRITE "${ARG_OUTPUT}.new" "${source}")
+  file(COPY_FILE "${ARG_OUTPUT}.new" "${ARG_OUTPUT}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${ARG_OUTPUT}.new")
+endfunction()
