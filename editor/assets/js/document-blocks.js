@@ -366,7 +366,8 @@
             const box = contentBox(page);
             if (!box) continue;
             for (const node of flowNodes(box)) {
-              if (node.nodeType !== 1) continue;
+              // Loose inline content is gathered into a new paragraph later.
+              if (node.nodeType !== 1 || isInlineNode(node)) continue;
               const neutral = isFloat(node);
               let id = ids.ensureDocumentBlockId(node);
               if (seen.has(id)) {
@@ -407,6 +408,8 @@
           const floats = [];
           let run = [];
           const flush = () => {
+            while (run.length && run[0].nodeType === 3 && isBlank(run[0].data)) run.shift();
+            while (run.length && run[run.length - 1].nodeType === 3 && isBlank(run[run.length - 1].data)) run.pop();
             const meaningful = run.some((node) => (node.nodeType === 3 ? !isBlank(node.data) : blockHasEditablePayload(node)));
             if (meaningful) {
               const paragraph = newParagraph();

@@ -12,6 +12,8 @@
       const ALLOWED_TAGS = new Set([
         'span', 'strong', 'b', 'em', 'i', 'u', 's', 'strike', 'sub', 'sup', 'a', 'ins', 'del', 'br',
       ]);
+      // Never shown as text, so never part of a note's text either.
+      const DROPPED_TAGS = new Set(['script', 'style', 'template', 'noscript', 'title', 'head', 'iframe', 'object', 'embed']);
       const STYLE_PROPERTIES = new Set([
         'font-family', 'font-size', 'color', 'background-color', 'font-weight', 'font-style',
         'text-decoration', 'text-decoration-line', 'vertical-align', 'letter-spacing',
@@ -80,6 +82,11 @@
           const next = node.nextSibling;
           if (node.nodeType === 1) {
             const tag = node.localName.toLowerCase();
+            if (DROPPED_TAGS.has(tag)) {
+              node.remove();
+              node = next;
+              continue;
+            }
             cleanChildren(node);
             if (ALLOWED_TAGS.has(tag)) {
               cleanAttributes(node, tag);

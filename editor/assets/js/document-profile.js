@@ -145,6 +145,9 @@
         if (normal && Number.isFinite(Number(normal.fontSize)) && Number(normal.fontSize) > 0) {
           set('--doc-default-font-size', `${Number(normal.fontSize)}pt`);
         }
+        if (normal && Number.isFinite(Number(normal.lineHeight)) && Number(normal.lineHeight) > 0) {
+          set('--doc-default-line-height', String(Number(normal.lineHeight)));
+        }
         const content = page.querySelector('.page-content');
         content.lang = model.proofingLanguage || 'en';
         content.setAttribute('spellcheck', model.proofingEnabled === false ? 'false' : 'true');

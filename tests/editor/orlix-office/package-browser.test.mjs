@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import zlib from 'node:zlib';
 import { plain } from '../load.mjs';
 import {
-  loadPackageScripts, rewritePackage, editJson, jsonText, sha256Hex, sampleDocument, PACKAGE_OPTIONS, STUDENT,
+  loadPackageScripts, createInflateHost, rewritePackage, editJson, jsonText, sha256Hex, sampleDocument, PACKAGE_OPTIONS, STUDENT,
 } from '../fixtures/packages/package-fixtures.mjs';
 import { createComputer, createEvidenceBridge } from '../fixtures/packages/evidence-host.mjs';
 import { pythonRead } from '../fixtures/packages/python-zip.mjs';
@@ -248,6 +248,18 @@ describe('saving over a previous package', () => {
   });
 });
 
+describe('carrying over entries that cannot be re-wrapped', () => {
+  it('an encrypted entry in the previous package stops the save', async () => {
+    const env = loadPackageScripts();
+    const first = await env.browser.build(sampleDocument(), { ...PACKAGE_OPTIONS, timestamp: T1 });
+    const entries = entriesOf(first.buffer).map((e) => ({ name: e.name, data: e.data }));
+    const previous = rawZip([...entries, { name: 'media/secret.bin', data: 'sealed', flags: 0x0801 }]);
+    assert.equal((await env.browser.inspect(previous, PACKAGE_OPTIONS)).verification.status, 'verified', 'it still opens');
+    await assert.rejects(env.browser.build(sampleDocument(), { ...PACKAGE_OPTIONS, previousBytes: previous, timestamp: T2 }),
+      { message: 'Encrypted packages are unsupported.' });
+  });
+});
+
 describe('re-signing refused through the binding check', () => {
   it('an identity that answers with another signer id cannot save an owned document', async () => {
     const home = createComputer();
@@ -394,7 +406,6 @@ describe('opening packages', () => {
     }
     const deflated = env.core.buildHybrid(entries);
     assert.equal((await env.browser.inspect(deflated, PACKAGE_OPTIONS)).verification.status, 'verified');
-    const { createInflateHost } = await import('../fixtures/packages/package-fixtures.mjs');
     const host = createInflateHost();
     const desktop = loadPackageScripts({ desktop: host, streams: false, bridge: env.bridge });
     assert.equal((await desktop.browser.inspect(deflated, PACKAGE_OPTIONS)).verification.status, 'verified');

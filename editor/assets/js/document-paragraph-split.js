@@ -1,0 +1,492 @@
+// Paragraph splitting: cuts a paragraph-like block (paragraph, heading,
+// quotation) into a head that fits the rest of a page or column and a tail
+// that continues in the next one, and marks the pieces as fragments of one
+// block so that collecting the pages joins them back.
+//
+// One offset model is used everywhere in this module: every character of a
+// text node is one unit, every line break (`br`) is one unit, and every atomic
+// inline element (image, tab, field, note reference, anything not editable)
+// is one unit that is never cut. Slicing, word boundaries, measurement and
+// cuts all count in these units, so a paragraph with Shift+Enter breaks is cut
+// exactly where it was measured. Slicing copies every unit into exactly one
+// piece: nothing is duplicated or dropped.
+(function (root) {
+  'use strict';
+
+  root.OrlixModules.define('OrlixDocumentParagraphSplit', {
+    version: '1.0.0',
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds'],
+    optional: [],
+    create({ OrlixDocumentUnits: units, OrlixDocumentIds: ids }) {
+      const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
+      const START = 'data-orlix-flow-continuation-start';
+      const END = 'data-orlix-flow-continuation-end';
+      const SAVED_TOP = 'data-orlix-flow-original-margin-top';
+      const SAVED_BOTTOM = 'data-orlix-flow-original-margin-bottom';
+      const ATOMIC_TAGS = new Set([
+        'img', 'svg', 'canvas', 'input', 'select', 'textarea', 'video', 'audio', 'iframe', 'object',
+        'embed', 'math', 'hr',
+      ]);
+      const ATOMIC_SELECTOR = '.doc-tab,.doc-field,[data-field],.doc-note-ref,.doc-citation,.doc-cross-reference';
+      const SPLITTABLE_TAGS = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'blockquote']);
+      const UNSPLITTABLE_INSIDE = 'table,.doc-shape,.doc-formula,.doc-chart,.doc-object,[data-anchor="page"],[data-anchor="paragraph"]';
+      const WORD_LOOKBACK = 80;
+      const MAX_WIDOW_STEPS = 120;
+      const OBJECT_CHARACTER = '\uFFFC';
+
+      function tagOf(node) {
+        return node && node.nodeType === 1 ? node.localName.toLowerCase() : '';
+      }
+
+      function isAtomic(element) {
+        if (ATOMIC_TAGS.has(tagOf(element))) return true;
+        if (element.getAttribute('contenteditable') === 'false') return true;
+        return typeof element.matches === 'function' && element.matches(ATOMIC_SELECTOR);
+      }
+
+      // ---- the offset model --------------------------------------------------
+
+      // The block as a flat list of segments in document order:
+      // {node, kind: 'text'|'unit', start, length}.
+      function segmentsOf(block) {
+        const segments = [];
+        let position = 0;
+        const walk = (node) => {
+          for (let child = node.firstChild; child; child = child.nextSibling) {
+            if (child.nodeType === 3) {
+              if (child.data.length) segments.push({ node: child, kind: 'text', start: position, length: child.data.length });
+              position += child.data.length;
+            } else if (child.nodeType === 1) {
+              if (tagOf(child) === 'br' || isAtomic(child)) {
+                segments.push({ node: child, kind: 'unit', start: position, length: 1 });
+                position += 1;
+              } else {
+                walk(child);
+              }
+            }
+          }
+        };
+        walk(block);
+        return { segments, length: position };
+      }
+
+      function storyLength(block) {
+        if (!block || block.nodeType !== 1) return 0;
+        return segmentsOf(block).length;
+      }
+
+      // The block's text in the offset model: a line break is "\n", an atomic
+      // element one object character.
+      function storyText(block) {
+        if (!block || block.nodeType !== 1) return '';
+        let text = '';
+        for (const segment of segmentsOf(block).segments) {
+          if (segment.kind === 'text') text += segment.node.data;
+          else text += tagOf(segment.node) === 'br' ? '\n' : OBJECT_CHARACTER;
+        }
+        return text;
+      }
+
+      // The segment holding unit `offset`, by binary search.
+      function segmentAt(segments, offset) {
+        let low = 0;
+        let high = segments.length - 1;
+        while (low <= high) {
+          const middle = (low + high) >> 1;
+          const segment = segments[middle];
+          if (offset < segment.start) high = middle - 1;
+          else if (offset >= segment.start + segment.length) low = middle + 1;
+          else return segment;
+        }
+        return null;
+      }
+
+      // ---- slicing -------------------------------------------------------------
+
+      function unitLength(node, cache) {
+        if (node.nodeType === 3) return node.data.length;
+        if (node.nodeType !== 1) return 0;
+        if (cache.has(node)) return cache.get(node);
+        let length = 0;
+        if (tagOf(node) === 'br' || isAtomic(node)) length = 1;
+        else for (let child = node.firstChild; child; child = child.nextSibling) length += unitLength(child, cache);
+        cache.set(node, length);
+        return length;
+      }
+
+      // A copy of `node` holding only the units in [start, end). An element
+      // that holds no units at all stands at one position and goes with the
+      // piece that owns that position (the last piece owns the end).
+      function sliceNode(node, start, end, state) {
+        const from = state.position;
+        if (node.nodeType === 3) {
+          const to = from + node.data.length;
+          state.position = to;
+          const low = Math.max(start, from);
+          const high = Math.min(end, to);
+          return low < high ? node.ownerDocument.createTextNode(node.data.slice(low - from, high - from)) : null;
+        }
+        if (node.nodeType !== 1) return null;
+        const length = unitLength(node, state.cache);
+        if (length === 0 || tagOf(node) === 'br' || isAtomic(node)) {
+          state.position = from + length;
+          const owned = length === 0
+            ? from >= start && (from < end || end === state.total)
+            : from >= start && from < end;
+          return owned ? node.cloneNode(true) : null;
+        }
+        const copy = node.cloneNode(false);
+        let kept = false;
+        for (let child = node.firstChild; child; child = child.nextSibling) {
+          const piece = sliceNode(child, start, end, state);
+          if (piece) {
+            copy.appendChild(piece);
+            kept = true;
+          }
+        }
+        if (!kept) return null;
+        const to = from + length;
+        // An inner element cut by the slice: its pieces join back on collect.
+        if (from < start) copy.setAttribute(START, '1');
+        if (to > end) copy.setAttribute(END, '1');
+        return copy;
+      }
+
+      // The units [start, end) of the block as a new element with the block's
+      // tag and attributes (no fragment marks added at the top level).
+      function sliceBlock(block, start, end) {
+        if (!block || block.nodeType !== 1) throw new TypeError(`sliceBlock needs an element, got ${String(block)}`);
+        const cache = new Map();
+        const total = unitLength(block, cache);
+        const low = Math.max(0, Math.min(total, Math.floor(start)));
+        const high = Math.max(low, Math.min(total, Math.floor(end)));
+        const state = { position: 0, cache, total };
+        const copy = block.cloneNode(false);
+        for (let child = block.firstChild; child; child = child.nextSibling) {
+          const piece = sliceNode(child, low, high, state);
+          if (piece) copy.appendChild(piece);
+        }
+        return copy;
+      }
+
+      // ---- fragment marks --------------------------------------------------------
+
+      function markFlowEnd(element) {
+        if (!element.hasAttribute(SAVED_BOTTOM)) element.setAttribute(SAVED_BOTTOM, units.getInlineStyle(element, 'margin-bottom'));
+        units.setInlineStyle(element, 'margin-bottom', '0px');
+        element.setAttribute(END, '1');
+        return element;
+      }
+
+      function markFlowStart(element) {
+        if (!element.hasAttribute(SAVED_TOP)) element.setAttribute(SAVED_TOP, units.getInlineStyle(element, 'margin-top'));
+        units.setInlineStyle(element, 'margin-top', '0px');
+        element.setAttribute(START, '1');
+        return element;
+      }
+
+      // Removes the marks of one element (not its inside), restoring margins.
+      function clearFlowMarkers(element) {
+        if (!element || element.nodeType !== 1) return element;
+        for (const [mark, side] of [[SAVED_TOP, 'top'], [SAVED_BOTTOM, 'bottom']]) {
+          if (!element.hasAttribute(mark)) continue;
+          const saved = element.getAttribute(mark);
+          if (saved) units.setInlineStyle(element, `margin-${side}`, saved);
+          else units.removeInlineStyle(element, `margin-${side}`);
+          element.removeAttribute(mark);
+        }
+        element.removeAttribute(START);
+        element.removeAttribute(END);
+        element.removeAttribute('data-orlix-flow-paragraph-key');
+        units.removeInlineStyle(element, 'text-align-last');
+        if (element.getAttribute('style') === '') element.removeAttribute('style');
+        return element;
+      }
+
+      function flowBoundary(left, right) {
+        if (!left || !right || left.nodeType !== 1 || right.nodeType !== 1) return false;
+        const id = left.getAttribute(BLOCK_ID);
+        return Boolean(id) && id === right.getAttribute(BLOCK_ID)
+          && (left.getAttribute(END) === '1' || right.getAttribute(START) === '1');
+      }
+
+      // Head [0, cut) and tail [cut, end) of a block, both with its id, marked
+      // as fragments. Throws on a cut that would leave a side empty.
+      function splitAt(block, cut) {
+        const total = storyLength(block);
+        if (!Number.isInteger(cut) || cut < 1 || cut >= total) {
+          throw new RangeError(`A split needs a cut between 1 and ${total - 1}, got ${String(cut)}`);
+        }
+        const id = ids.ensureDocumentBlockId(block);
+        const head = sliceBlock(block, 0, cut);
+        const tail = sliceBlock(block, cut, total);
+        head.setAttribute(BLOCK_ID, id);
+        tail.setAttribute(BLOCK_ID, id);
+        // A piece that was itself a head or tail keeps its outer mark: the
+        // copies carry the block's own attributes.
+        markFlowEnd(head);
+        markFlowStart(tail);
+        return [head, tail];
+      }
+
+      // ---- word boundaries and searches ---------------------------------------------
+
+      const isSpace = (ch) => ch === ' ' || ch === '\n' || ch === '\t' || ch === '\u00a0' || ch === '\r';
+
+      // The start of the word before `cut`; repeated calls step back a word at a time.
+      function previousWordBoundary(text, cut) {
+        const source = String(text);
+        if (source.length < 2) return 1;
+        let position = Math.min(source.length - 1, Math.max(1, Math.floor(cut)));
+        while (position > 0 && isSpace(source[position - 1])) position -= 1;
+        while (position > 0 && !isSpace(source[position - 1])) position -= 1;
+        return Math.max(1, position);
+      }
+
+      // A cut inside a word moves to just after the last white space within the
+      // previous 80 units; the result stays within 1 … total − 1.
+      function safeWordSplitCut(text, best, minTextOffset = 0, total = String(text).length) {
+        const source = String(text);
+        let cut = Math.floor(best);
+        const inside = cut > 0 && cut < source.length && !isSpace(source[cut - 1]) && !isSpace(source[cut]);
+        if (inside) {
+          for (let i = cut - 1; i > 0 && i >= cut - WORD_LOOKBACK; i -= 1) {
+            if (isSpace(source[i])) {
+              if (i + 1 >= Math.max(1, minTextOffset)) cut = i + 1;
+              break;
+            }
+          }
+        }
+        return Math.min(total - 1, Math.max(1, cut));
+      }
+
+      // Largest index in [low, high] for which fits holds (fits is true up to
+      // some index and false after it); low − 1 when none fits.
+      function maxFittingIndex(low, high, fits) {
+        let best = low - 1;
+        let a = low;
+        let b = high;
+        while (a <= b) {
+          const middle = a + Math.floor((b - a) / 2);
+          if (fits(middle)) {
+            best = middle;
+            a = middle + 1;
+          } else {
+            b = middle - 1;
+          }
+        }
+        return best;
+      }
+
+      function blockCanSplit(block) {
+        if (!block || block.nodeType !== 1 || !SPLITTABLE_TAGS.has(tagOf(block))) return false;
+        if (block.querySelector(UNSPLITTABLE_INSIDE)) return false;
+        return storyLength(block) > 1;
+      }
+
+      // ---- measurement ------------------------------------------------------------------
+
+      // Rectangles of single units of an element laid out on the page.
+      function createUnitMeasure(element) {
+        const { segments, length } = segmentsOf(element);
+        const doc = element.ownerDocument;
+        const range = doc.createRange();
+        const cache = new Map();
+        const elementRect = element.getBoundingClientRect();
+
+        function ownRect(offset) {
+          const segment = segmentAt(segments, offset);
+          if (!segment) return null;
+          if (segment.kind === 'text') {
+            range.setStart(segment.node, offset - segment.start);
+            range.setEnd(segment.node, offset - segment.start + 1);
+          } else {
+            range.selectNode(segment.node);
+          }
+          for (const rect of range.getClientRects()) {
+            if (rect.height > 0.5) return { top: rect.top, bottom: rect.bottom };
+          }
+          if (segment.kind === 'unit') {
+            const rect = segment.node.getBoundingClientRect();
+            if (rect.height > 0.5) return { top: rect.top, bottom: rect.bottom };
+          }
+          return null;
+        }
+
+        // A unit without a box of its own (collapsed white space, a zero-width
+        // character) sits on the line of the unit before it.
+        function rect(offset) {
+          if (cache.has(offset)) return cache.get(offset);
+          let found = ownRect(offset);
+          if (!found) {
+            found = offset > 0 ? rect(offset - 1) : null;
+            if (!found) {
+              for (let next = offset + 1; next < Math.min(length, offset + 64) && !found; next += 1) found = ownRect(next);
+            }
+            if (!found) found = { top: elementRect.top, bottom: elementRect.top + 1 };
+          }
+          cache.set(offset, found);
+          return found;
+        }
+
+        const middle = (offset) => {
+          const r = rect(offset);
+          return (r.top + r.bottom) / 2;
+        };
+
+        // j lies on an earlier line than k.
+        const earlierLine = (j, k) => rect(j).bottom <= middle(k);
+
+        // First unit of the line that holds unit k.
+        function lineStart(k) {
+          let low = 0;
+          let high = k;
+          while (low < high) {
+            const m = (low + high) >> 1;
+            if (earlierLine(m, k)) low = m + 1;
+            else high = m;
+          }
+          return low;
+        }
+
+        // First unit of the line after the line of unit j (length when none).
+        function nextLineStart(j) {
+          let low = j + 1;
+          let high = length;
+          while (low < high) {
+            const m = (low + high) >> 1;
+            if (earlierLine(j, m)) high = m;
+            else low = m + 1;
+          }
+          return low;
+        }
+
+        // First unit whose box ends below `limit` (length when every unit fits).
+        function firstBelow(limit) {
+          let low = 0;
+          let high = length;
+          while (low < high) {
+            const m = (low + high) >> 1;
+            if (rect(m).bottom > limit) high = m;
+            else low = m + 1;
+          }
+          return low;
+        }
+
+        // Number of lines from unit `from` up to (not including) `to`, counting at most `cap`.
+        function linesBetween(from, to, cap) {
+          let count = 0;
+          let position = from;
+          while (position < to && count < cap) {
+            count += 1;
+            position = nextLineStart(position);
+          }
+          return count;
+        }
+
+        return { length, rect, lineStart, nextLineStart, firstBelow, linesBetween };
+      }
+
+      function contentBottom(container) {
+        const rect = container.getBoundingClientRect();
+        const style = container.ownerDocument.defaultView.getComputedStyle(container);
+        return rect.bottom - (parseFloat(style.paddingBottom) || 0) - (parseFloat(style.borderBottomWidth) || 0);
+      }
+
+      function lineCount(element) {
+        const measure = createUnitMeasure(element);
+        if (measure.length === 0) return 1;
+        return Math.max(1, measure.linesBetween(0, measure.length, Number.MAX_SAFE_INTEGER));
+      }
+
+      // Cuts `block` so that its head fits at the end of `container`.
+      // options: overflows(container) -> boolean (required), rules
+      // {enabled, widows, orphans}, relaxWidowOrphan, minTextOffset.
+      // Returns [head, tail] or null (the block moves whole). Neither the block
+      // nor the container is changed.
+      function splitBlockToFit(block, container, options = {}) {
+        if (typeof options.overflows !== 'function') {
+          throw new TypeError(`splitBlockToFit needs an overflows test, got ${String(options.overflows)}`);
+        }
+        if (!blockCanSplit(block) || !container || !container.isConnected) return null;
+        const rules = options.rules || { enabled: true, widows: 2, orphans: 2 };
+        const useRules = rules.enabled !== false && options.relaxWidowOrphan !== true;
+        const widows = Math.max(1, Math.round(Number(rules.widows) || 2));
+        const orphans = Math.max(1, Math.round(Number(rules.orphans) || 2));
+        const minOffset = Math.max(0, Math.floor(Number(options.minTextOffset) || 0));
+        const overflows = options.overflows;
+
+        const probe = block.cloneNode(true);
+        container.appendChild(probe);
+        let cut = 0;
+        try {
+          const measure = createUnitMeasure(probe);
+          const total = measure.length;
+          if (total < 2) return null;
+          const first = measure.firstBelow(contentBottom(container) + 0.5);
+          if (first <= 0 || first >= total) {
+            cut = first >= total ? -1 : 0;
+          } else {
+            cut = measure.lineStart(first);
+          }
+          if (cut > 0 && useRules) {
+            if (measure.linesBetween(0, total, widows + orphans) < widows + orphans) return null;
+            let steps = 0;
+            while (cut > 0 && measure.linesBetween(cut, total, widows) < widows && steps < MAX_WIDOW_STEPS) {
+              const earlier = measure.lineStart(cut - 1);
+              if (earlier >= cut || earlier < Math.max(1, minOffset)) {
+                cut = 0;
+                break;
+              }
+              cut = earlier;
+              steps += 1;
+            }
+            if (cut > 0 && measure.linesBetween(0, cut, orphans) < orphans) return null;
+          }
+        } finally {
+          probe.remove();
+        }
+        if (cut === 0) return null;
+
+        const fitsAt = (position) => {
+          const [head] = splitAt(block, position);
+          container.appendChild(head);
+          const fits = !overflows(container);
+          head.remove();
+          return fits;
+        };
+        const total = storyLength(block);
+        // Units measured on the page did not place a line (zero-size content):
+        // search the cut by laying out heads.
+        if (cut < 0 || !fitsAt(cut)) {
+          const upper = cut > 0 ? cut - 1 : total - 1;
+          const best = maxFittingIndex(1, upper, fitsAt);
+          if (best < 1) return null;
+          cut = safeWordSplitCut(storyText(block), best, minOffset, total);
+          if (!fitsAt(cut)) cut = best;
+        }
+        if (cut < 1 || cut >= total) return null;
+        return splitAt(block, cut);
+      }
+
+      return {
+        START_MARK: START,
+        END_MARK: END,
+        storyLength,
+        storyText,
+        sliceBlock,
+        splitAt,
+        markFlowStart,
+        markFlowEnd,
+        clearFlowMarkers,
+        flowBoundary,
+        previousWordBoundary,
+        safeWordSplitCut,
+        maxFittingIndex,
+        blockCanSplit,
+        lineCount,
+        splitBlockToFit,
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);
