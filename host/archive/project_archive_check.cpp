@@ -21,7 +21,7 @@ std::string reader_message(zip_error_t* error) {
     case ZIP_ER_NOZIP:
       return "The file is not a ZIP archive, or the archive is damaged.";
     case ZIP_ER_INCONS:
-      return "The project archive is damaged: an entry header does not match the archive directory.";
+      return "The project archive is damaged: its directory and its entries disagree.";
     case ZIP_ER_EXISTS:
       return "The project archive contains the same entry name twice.";
     case ZIP_ER_NOPASSWD:

@@ -24,18 +24,26 @@ LoadedIdentity failed(std::string message) {
   return out;
 }
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool valid_utf8(const std::string& text) {
-  std::size_t i = 0;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char lead = s[i];
-    std::size_t extra;
-    std::uint32_t code;
-    if (lead < 0x80) { ++i; continue; }
-    if (lead >= 0xc2 && lead <= 0xdf) { extra = 1; code = lead & 0x1f; }
-    else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; code = lead & 0x0f; }
-    else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; code = lead & 0x07; }
-    else return false;
+    std::size_t extra = 0;
+    std::uint32_t code = lead;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      extra = 1;
+      code = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      extra = 2;
+      code = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      extra = 3;
+      code = lead & 0x07;
+    } else if (lead >= 0x80) {
+      return false;
+    }
     if (text.size() - i <= extra) return false;
     for (std::size_t k = 1; k <= extra; ++k) {
       if ((s[i + k] & 0xc0) != 0x80) return false;

@@ -48,6 +48,13 @@ test('a paragraph split over pages is stored once, with its margins restored', (
     '<p data-doc-block-id="b1">First</p>'
     + '<p data-doc-block-id="b2" style="text-align: center; margin-top: 12pt; margin-bottom: 8pt">Hello big world</p>'
     + '<p data-doc-block-id="b3">Last</p>');
+
+  const onlyContinuationSaved = stack([
+    '<p data-doc-block-id="c" data-orlix-flow-continuation-end="1" data-orlix-flow-original-margin-bottom="" style="margin-bottom: 0px">a </p>',
+    '<p data-doc-block-id="c" data-orlix-flow-continuation-start="1" data-orlix-flow-original-margin-top="6pt" style="margin-top: 0px">b</p>',
+  ]).collector;
+  assert.equal(onlyContinuationSaved.serializeCanonicalBlocks(onlyContinuationSaved.canonicalBlocks()),
+    '<p data-doc-block-id="c" style="margin-top: 6pt">a b</p>');
 });
 
 test('blocks that repeat an id: empty ones disappear, others get a new id', () => {

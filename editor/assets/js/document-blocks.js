@@ -449,11 +449,12 @@
             return run.map(clearFragmentMarks);
           }
           const first = run[0];
-          const last = run[run.length - 1];
-          const savedTop = first.getAttribute(ORIGINAL_MARGIN_TOP);
-          let savedBottom = null;
-          if (last.hasAttribute(ORIGINAL_MARGIN_BOTTOM)) savedBottom = last.getAttribute(ORIGINAL_MARGIN_BOTTOM);
-          else if (first.hasAttribute(ORIGINAL_MARGIN_BOTTOM)) savedBottom = units.getInlineStyle(last, 'margin-bottom');
+          // Every fragment saved the same paragraph's margins: the first saved
+          // top and the last saved bottom are the original ones.
+          const topHolder = run.find((fragment) => fragment.hasAttribute(ORIGINAL_MARGIN_TOP));
+          const bottomHolder = run.slice().reverse().find((fragment) => fragment.hasAttribute(ORIGINAL_MARGIN_BOTTOM));
+          const savedTop = topHolder ? topHolder.getAttribute(ORIGINAL_MARGIN_TOP) : null;
+          const savedBottom = bottomHolder ? bottomHolder.getAttribute(ORIGINAL_MARGIN_BOTTOM) : null;
 
           let merged = null;
           if (hasClass(first, 'table-of-contents') && typeof settings.mergeTableOfContents === 'function') {

@@ -77,11 +77,32 @@ TEST(EntryInflation, EncodedTextLongerThanTheLimitIsRefusedUnread) {
   EXPECT_EQ(decompress_package_entry(encoded, 10).error, "The project archive entry is too large.");
 }
 
-TEST(EntryInflation, ABombIsNeverExpandedPastItsDeclaredSize) {
-  const std::string bomb = raw_deflate(std::string(8 * 1024 * 1024, '\0'));
-  const InflatedEntry out = inflate_raw_entry(reinterpret_cast<const std::uint8_t*>(bomb.data()), bomb.size(), 1000);
-  EXPECT_FALSE(out.bytes.has_value());
-  EXPECT_EQ(out.error, "Damaged archive entry size.");
+// A deflate stream that is flushed after `content` and then runs into bytes
+// that are no valid block: whoever reads past the content meets an error.
+std::string flushed_then_garbage(const std::string& content) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, content.size()) + 16, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FULL_FLUSH), Z_OK);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out + std::string(8, '\xff');
+}
+
+TEST(EntryInflation, ReadingStopsOneBytePastTheDeclaredSize) {
+  const std::string content(4000, 'a');
+  const std::string encoded = b64(flushed_then_garbage(content));
+  // Declared smaller than the content: stopped before the garbage, so only the size is wrong.
+  EXPECT_EQ(decompress_package_entry(encoded, 1000).error, "Damaged archive entry size.");
+  // Declared as the whole content: the reader looks for the stream's end and meets the garbage.
+  const DecompressedEntry past = decompress_package_entry(encoded, content.size());
+  EXPECT_FALSE(past.base64.has_value());
+  EXPECT_FALSE(past.error.empty());
+  EXPECT_NE(past.error, "Damaged archive entry size.");
 }
 
 TEST(EntryInflation, TheCommandTakesWholeByteCountsOnly) {

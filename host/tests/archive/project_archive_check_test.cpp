@@ -83,7 +83,7 @@ TEST(ProjectArchiveCheck, StructuralDamageIsReportedInTheReadersTerms) {
       {"cut short", good.substr(0, 60), "The file is not a ZIP archive, or the archive is damaged."},
       {"damaged local header", bad_local_signature, "The file is not a ZIP archive, or the archive is damaged."},
       {"local header disagrees with the directory", local_name_differs,
-       "The project archive is damaged: an entry header does not match the archive directory."},
+       "The project archive is damaged: its directory and its entries disagree."},
       {"a name twice", ZipBuilder::project().add("media/a.png", "1").add("media/a.png", "2").build(),
        "The project archive contains the same entry name twice."},
       {"an encrypted entry", project_with(encrypted), "The project archive contains an encrypted entry."},

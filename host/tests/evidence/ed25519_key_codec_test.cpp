@@ -143,11 +143,16 @@ TEST(Ed25519KeyCodec, PemFramingMustMatchTheKeyKind) {
   EXPECT_FALSE(decode_public_key_pem("x" + public_pem).has_value());
   EXPECT_FALSE(decode_public_key_pem(public_pem.substr(0, public_pem.size() - 10)).has_value());
   // A well-formed X25519 SubjectPublicKeyInfo is not an Ed25519 key.
-  std::vector<std::uint8_t> x25519 = {0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x6e, 0x03, 0x21, 0x00};
-  x25519.insert(x25519.end(), public_key.begin(), public_key.end());
-  EXPECT_FALSE(decode_public_key_pem(pem_of("PUBLIC KEY", x25519)).has_value());
-  x25519[8] = 0x70;  // the same bytes as id-Ed25519 decode
-  EXPECT_EQ(decode_public_key_pem(pem_of("PUBLIC KEY", x25519)), public_key);
+  const auto spki = [&](std::uint8_t last_oid_byte) {
+    std::vector<std::uint8_t> der;
+    der.reserve(44);
+    for (std::uint8_t b : {0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65}) der.push_back(b);
+    for (std::uint8_t b : {last_oid_byte, std::uint8_t{0x03}, std::uint8_t{0x21}, std::uint8_t{0x00}}) der.push_back(b);
+    for (std::uint8_t b : public_key) der.push_back(b);
+    return pem_of("PUBLIC KEY", der);
+  };
+  EXPECT_FALSE(decode_public_key_pem(spki(0x6e)).has_value());  // X25519
+  EXPECT_EQ(decode_public_key_pem(spki(0x70)), public_key);      // the same bytes as Ed25519
 }
 
 TEST(Ed25519Signing, SignaturesMatchTheFirstRfc8032TestVector) {

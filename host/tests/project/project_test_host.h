@@ -38,7 +38,8 @@ struct DialogRequest {
 // test and is answered as cancelled.
 class ScriptedDialogs : public FileDialogs {
  public:
-  void answer(DialogChoice choice) { answers_.push_back(std::move(choice)); }
+  void answer(std::nullopt_t cancelled) { answers_.push_back(cancelled); }
+  void answer(const std::string& path) { answers_.push_back(path); }
   void answer(const fs::path& path) { answers_.push_back(path.string()); }
 
   DialogChoice open_project(const std::string& label, const FileFilter& filter) override {
@@ -94,7 +95,7 @@ inline std::string base64_of(const std::string& bytes) {
 
 // A valid project package whose content differs by `label`.
 inline std::string package(const std::string& label) {
-  return orlix::testing::ZipBuilder::project().add("label.txt", label).build();
+  return ZipBuilder::project().add("label.txt", label).build();
 }
 
 // A host context whose application folder is config/app.orlix.write inside a

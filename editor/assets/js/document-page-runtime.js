@@ -1,0 +1,485 @@
+// Page runtime: builds page elements for a section (paper size, margins with
+// gutter and mirroring, columns, colour, writing mode as CSS variables and
+// attributes), creates, inserts and renumbers pages in the page stack, builds
+// the generated column boxes of multi-column pages, and runs the decoration
+// pass that fills headers, footers, page numbers (every format, position and
+// restart), fields, page borders and column rules after each layout.
+(function (root) {
+  'use strict';
+
+  root.OrlixModules.define('OrlixDocumentPageRuntime', {
+    version: '1.0.0',
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSpec', 'OrlixDocumentOutlineNumbering'],
+    optional: ['OrlixDocumentContentSanitizer'],
+    create({
+      OrlixDocumentUnits: units,
+      OrlixDocumentPageSpec: pageSpecs,
+      OrlixDocumentOutlineNumbering: outline,
+      OrlixDocumentContentSanitizer: sanitizer,
+    }) {
+      const POSITIONS = pageSpecs.PAGE_NUMBER_POSITIONS;
+      const UNTITLED = 'Untitled document';
+      const HEADER_DISTANCE_MM = 10;
+      const FOOTER_DISTANCE_MM = 9;
+      const COLUMN_CLASS = 'doc-unequal-flow-column';
+      const UNEQUAL_TOLERANCE = 0.0001;
+
+      const px = (mm) => `${units.px(mm)}px`;
+      const finite = (value, fallback = 0) => (Number.isFinite(Number(value)) && value !== null && value !== '' ? Number(value) : fallback);
+
+      // Page numbers are written with the outline counters' number styles.
+      function formatPageNumber(value, format) {
+        return outline.formatOutlineValue(value, format);
+      }
+
+      // Left and right margins of a physical page, with gutter and mirroring.
+      function sideMargins(spec, physicalNumber) {
+        const gutter = Math.max(0, finite(spec.gutterMm));
+        const even = physicalNumber % 2 === 0;
+        if (spec.mirrorMargins === true && even) {
+          return { left: spec.margins.right, right: spec.margins.left + gutter };
+        }
+        return { left: spec.margins.left + gutter, right: spec.margins.right };
+      }
+
+      function verticalMargins(spec) {
+        return {
+          top: Math.max(spec.margins.top, finite(spec.contentTopMm)),
+          bottom: Math.max(spec.margins.bottom, finite(spec.contentBottomMm)),
+        };
+      }
+
+      function hasUnequalColumns(spec) {
+        const list = spec.columnDefinitions || [];
+        return list.some((column) => Math.abs(column.relWidth - list[0].relWidth) > UNEQUAL_TOLERANCE);
+      }
+
+      // Column boxes of a page: widths in mm and gaps after each column.
+      function columnGeometry(spec, bodyWidthMm) {
+        const count = Math.max(1, spec.columns || 1);
+        const definitions = spec.columnDefinitions && spec.columnDefinitions.length === count
+          ? spec.columnDefinitions
+          : Array.from({ length: count }, () => ({ relWidth: 1, gapAfterMm: null, startIndentMm: 0, endIndentMm: 0 }));
+        const gaps = definitions.map((column, i) => (i === count - 1 ? 0
+          : (column.gapAfterMm === null || column.gapAfterMm === undefined ? spec.columnGapMm : column.gapAfterMm)));
+        const available = Math.max(0, bodyWidthMm - gaps.reduce((sum, gap) => sum + gap, 0));
+        const weights = definitions.map((column) => Math.max(0.001, finite(column.relWidth, 1)));
+        const totalWeight = weights.reduce((sum, weight) => sum + weight, 0);
+        return definitions.map((column, i) => ({
+          widthMm: (available * weights[i]) / totalWeight,
+          gapAfterMm: gaps[i],
+          weight: weights[i],
+          startIndentMm: finite(column.startIndentMm),
+          endIndentMm: finite(column.endIndentMm),
+        }));
+      }
+
+      function createPageRuntime(options = {}) {
+        const doc = () => options.document || root.document;
+        const stack = () => (typeof options.stack === 'function' ? options.stack() : options.stack);
+        const getModel = () => (typeof options.getModel === 'function' ? options.getModel() : null);
+
+        function sections() {
+          const model = getModel();
+          return model && Array.isArray(model.sections) && model.sections.length ? model.sections : [];
+        }
+
+        function sectionById(id) {
+          const list = sections();
+          return list.find((section) => section.id === id) || list[0] || null;
+        }
+
+        function specOf(section) {
+          return pageSpecs.normalizePageSpec(section && section.page);
+        }
+
+        function pages() {
+          const holder = stack();
+          return holder ? Array.from(holder.querySelectorAll(':scope > section.doc-page')) : [];
+        }
+
+        const contentBox = (page) => page.querySelector(':scope > .page-content');
+
+        function createPage(index, section) {
+          if (!Number.isInteger(index) || index < 0) throw new RangeError(`createPage needs a page index of 0 or more, got ${String(index)}`);
+          const d = doc();
+          const page = d.createElement('section');
+          page.className = 'doc-page';
+          page.dataset.page = String(index + 1);
+          const parts = [
+            ['div', 'page-header'],
+            ['div', 'page-content'],
+            ['div', 'page-footnotes'],
+            ['div', 'page-footer'],
+            ['div', 'page-number-field'],
+          ].map(([tag, name]) => {
+            const element = d.createElement(tag);
+            element.className = name;
+            return element;
+          });
+          const [, content, footnotes] = parts;
+          content.setAttribute('contenteditable', 'true');
+          content.setAttribute('spellcheck', 'true');
+          content.dataset.pageContent = String(index);
+          footnotes.setAttribute('aria-label', 'Footnotes');
+          page.append(...parts);
+          applySectionVarsToPage(page, section || sections()[0] || null);
+          return page;
+        }
+
+        function ensurePage(index, section) {
+          const holder = stack();
+          let list = pages();
+          while (list.length <= index) {
+            holder.appendChild(createPage(list.length, section));
+            list = pages();
+          }
+          const page = list[index];
+          if (section && page.dataset.sectionId !== section.id) applySectionVarsToPage(page, section);
+          return page;
+        }
+
+        function insertAfter(page, section) {
+          const fresh = createPage(Number(page.dataset.page || 1), section || sectionById(page.dataset.sectionId));
+          page.after(fresh);
+          renumber();
+          return fresh;
+        }
+
+        function renumber() {
+          pages().forEach((page, index) => {
+            page.dataset.page = String(index + 1);
+            const content = contentBox(page);
+            if (content) content.dataset.pageContent = String(index);
+          });
+        }
+
+        // Section variables and attributes on one page (side margins follow its
+        // current physical number).
+        function applySectionVarsToPage(page, section) {
+          if (!page) return page;
+          const model = getModel() || {};
+          const spec = specOf(section);
+          const physical = Number(page.dataset.page) || 1;
+          const sides = sideMargins(spec, physical);
+          const vertical = verticalMargins(spec);
+          const set = (name, value) => page.style.setProperty(name, value);
+          set('--page-width', px(spec.widthMm));
+          set('--page-height', px(spec.heightMm));
+          set('--margin-top', px(vertical.top));
+          set('--margin-bottom', px(vertical.bottom));
+          set('--margin-left', px(sides.left));
+          set('--margin-right', px(sides.right));
+          set('--header-distance', px(Math.max(0, finite(spec.headerDistanceMm, HEADER_DISTANCE_MM))));
+          set('--footer-distance', px(Math.max(0, finite(spec.footerDistanceMm, FOOTER_DISTANCE_MM))));
+          set('--column-count', spec.columns > 1 ? String(spec.columns) : 'auto');
+          set('--column-gap', px(spec.columnGapMm));
+          set('--footnote-column-count', spec.columns > 1 ? String(spec.columns) : 'auto');
+          set('--footnote-column-gap', px(spec.columnGapMm));
+          set('--page', typeof spec.color === 'string' && spec.color ? spec.color : '#ffffff');
+          const normal = model.styles && model.styles.normal;
+          set('--doc-default-font-family', normal && normal.fontFamily ? String(normal.fontFamily) : 'Inter');
+          set('--doc-default-font-size', `${normal && Number(normal.fontSize) > 0 ? Number(normal.fontSize) : 10.5}pt`);
+          if (normal && Number(normal.lineHeight) > 0) set('--doc-default-line-height', String(Math.max(0.8, Number(normal.lineHeight))));
+          if (section) page.dataset.sectionId = section.id;
+          page.dataset.mirrorMargins = spec.mirrorMargins === true ? '1' : '0';
+          page.dataset.gutterMm = String(Math.max(0, finite(spec.gutterMm)));
+          page.dataset.unequalColumns = spec.columns > 1 && hasUnequalColumns(spec) ? '1' : '0';
+          const border = spec.border || {};
+          page.dataset.pageBorderDisplay = typeof border.display === 'string' ? border.display : 'allPages';
+          page.dataset.pageBorderOffsetFrom = border.offsetFrom === 'text' ? 'text' : 'page';
+          const content = contentBox(page);
+          if (content) {
+            content.lang = model.proofingLanguage || 'en';
+            content.setAttribute('spellcheck', model.proofingEnabled === false ? 'false' : 'true');
+            content.classList.toggle('hyphenate', spec.hyphenate === true);
+            content.dataset.pageWritingMode = spec.writingMode;
+            content.dataset.pageTextDirection = /^rl/.test(spec.writingMode) ? 'rtl' : 'ltr';
+          }
+          return page;
+        }
+
+        // The flow boxes of a page: the content box itself, or one generated
+        // column box per column (in filling order) for a multi-column section.
+        function setUpFlowTargets(page, section) {
+          const content = contentBox(page);
+          for (const old of Array.from(content.querySelectorAll(':scope > [data-doc-generated="unequal-column"]'))) {
+            while (old.firstChild) content.insertBefore(old.firstChild, old);
+            old.remove();
+          }
+          for (const name of ['display', 'grid-template-columns', 'grid-template-rows', 'column-count', 'column-gap']) {
+            content.style.removeProperty(name);
+          }
+          delete content.dataset.unequalColumnFlow;
+          delete content.dataset.columnFlow;
+          delete content.dataset.columnFlowDirection;
+          const spec = specOf(section);
+          if (spec.columns < 2) return [content];
+          const physical = Number(page.dataset.page) || 1;
+          const sides = sideMargins(spec, physical);
+          const geometry = columnGeometry(spec, spec.widthMm - sides.left - sides.right);
+          const tracks = [];
+          geometry.forEach((column, i) => {
+            tracks.push(`minmax(0, ${column.weight}fr)`);
+            if (i < geometry.length - 1) tracks.push(px(column.gapAfterMm));
+          });
+          content.style.setProperty('display', 'grid');
+          content.style.setProperty('grid-template-columns', tracks.join(' '));
+          content.style.setProperty('grid-template-rows', 'minmax(0, 1fr)');
+          content.dataset.columnFlow = '1';
+          if (hasUnequalColumns(spec)) content.dataset.unequalColumnFlow = '1';
+          const rtl = /^rl/.test(spec.writingMode);
+          content.dataset.columnFlowDirection = rtl ? 'rtl' : 'ltr';
+          const columns = geometry.map((column, i) => {
+            const box = doc().createElement('div');
+            box.className = COLUMN_CLASS;
+            box.setAttribute('data-doc-generated', 'unequal-column');
+            box.dataset.columnIndex = String(i);
+            box.setAttribute('contenteditable', 'true');
+            box.style.gridColumn = String(i * 2 + 1);
+            box.style.gridRow = '1';
+            if (column.startIndentMm) box.style.paddingInlineStart = `${column.startIndentMm}mm`;
+            if (column.endIndentMm) box.style.paddingInlineEnd = `${column.endIndentMm}mm`;
+            content.appendChild(box);
+            return box;
+          });
+          return rtl ? columns.reverse() : columns;
+        }
+
+        // ---- decorations -------------------------------------------------------
+
+        function sanitize(html) {
+          const text = typeof html === 'string' ? html : '';
+          return sanitizer ? sanitizer.sanitizeHtml(text) : text.replace(/[<>]/g, '');
+        }
+
+        // The header or footer record in force for a section: links to the
+        // previous section are followed back to the first unlinked one.
+        function linkedSectionPart(section, kind) {
+          const list = sections();
+          let index = list.indexOf(section);
+          if (index < 0) return pageSpecs.normalizeHeaderFooterSpec(section && section[kind]);
+          while (index > 0 && list[index][kind] && list[index][kind].linkToPrevious === true) index -= 1;
+          return pageSpecs.normalizeHeaderFooterSpec(list[index][kind]);
+        }
+
+        function headerFooterVariantHtml(spec, firstInSection, isEven) {
+          if (firstInSection && spec.differentFirstPage) return spec.firstHtml || '';
+          if (isEven && spec.differentOddEven) return spec.evenHtml || '';
+          return spec.html || '';
+        }
+
+        function fieldValue(kind, context) {
+          switch (kind) {
+            case 'page': return String(context.pageFormatted || context.displayPage || context.page || 1);
+            case 'num-pages': return String(context.pages);
+            case 'section': return String(context.section);
+            case 'section-page': return String(context.sectionPage);
+            case 'section-pages': return String(context.sectionPages);
+            case 'title': return String(context.title);
+            case 'heading-1': return context.heading1 || '';
+            case 'heading-2': return context.heading2 || '';
+            case 'heading-3': return context.heading3 || '';
+            case 'heading-4': return context.heading4 || '';
+            case 'date': return context.date || '';
+            case 'time': return context.time || '';
+            default: return '';
+          }
+        }
+
+        function renderFieldsIn(container, context) {
+          for (const field of container.querySelectorAll('[data-field]')) {
+            const value = fieldValue(field.getAttribute('data-field'), context);
+            if (field.textContent !== value) field.textContent = value;
+            field.setAttribute('contenteditable', 'false');
+          }
+        }
+
+        function borderLayer(page, spec, firstInSection) {
+          let layer = page.querySelector(':scope > .page-border-layer');
+          const border = spec.border || {};
+          const display = String(border.display || 'allPages').toLowerCase();
+          const visible = border.enabled === true
+            && !(display === 'firstpage' && !firstInSection)
+            && !(display === 'notfirstpage' && firstInSection);
+          if (!visible) {
+            if (layer) layer.remove();
+            return;
+          }
+          if (!layer) {
+            layer = doc().createElement('div');
+            layer.className = 'page-border-layer';
+            layer.setAttribute('aria-hidden', 'true');
+            page.appendChild(layer);
+          }
+          const style = ['solid', 'dashed', 'dotted', 'double'].includes(border.style) ? border.style : 'solid';
+          const width = Math.min(12, Math.max(0.5, finite(border.width, 1)));
+          const color = typeof border.color === 'string' && /^#[0-9a-f]{6}$/i.test(border.color) ? border.color : '#2563eb';
+          layer.style.border = `${width}px ${style} ${color}`;
+          const sides = sideMargins(spec, Number(page.dataset.page) || 1);
+          const vertical = verticalMargins(spec);
+          const inset = border.offsetFrom === 'text'
+            ? { top: vertical.top, right: sides.right, bottom: vertical.bottom, left: sides.left }
+            : { top: 0, right: 0, bottom: 0, left: 0 };
+          const margin = border.offsetFrom === 'text' ? 2 : 6;
+          layer.style.top = px(Math.max(0, inset.top - margin));
+          layer.style.right = px(Math.max(0, inset.right - margin));
+          layer.style.bottom = px(Math.max(0, inset.bottom - margin));
+          layer.style.left = px(Math.max(0, inset.left - margin));
+          layer.classList.toggle('behind', border.zOrder === 'back');
+        }
+
+        function columnRuleLayer(page, spec) {
+          let layer = page.querySelector(':scope > .page-column-rules');
+          const separator = spec.columnSeparator || {};
+          if (spec.columns < 2 || separator.enabled !== true) {
+            if (layer) layer.remove();
+            return;
+          }
+          if (!layer) {
+            layer = doc().createElement('div');
+            layer.className = 'page-column-rules';
+            layer.setAttribute('aria-hidden', 'true');
+            page.appendChild(layer);
+          }
+          layer.replaceChildren();
+          const sides = sideMargins(spec, Number(page.dataset.page) || 1);
+          const geometry = columnGeometry(spec, spec.widthMm - sides.left - sides.right);
+          const rtl = /^rl/.test(spec.writingMode);
+          let x = 0;
+          geometry.slice(0, -1).forEach((column) => {
+            x += column.widthMm;
+            const line = doc().createElement('div');
+            line.className = 'page-column-rule';
+            const position = x + column.gapAfterMm / 2;
+            line.style.setProperty(rtl ? 'right' : 'left', `${position}mm`);
+            line.style.height = `${separator.heightPct}%`;
+            line.style.borderLeftWidth = `${Math.max(0.35, units.px(separator.widthMm))}px`;
+            line.style.borderLeftStyle = separator.style === 'dot-dashed' ? 'dashed' : separator.style;
+            line.style.borderLeftColor = separator.color;
+            line.dataset.align = separator.verticalAlign;
+            layer.appendChild(line);
+            x += column.gapAfterMm;
+          });
+        }
+
+        function today(now) {
+          try {
+            return {
+              date: now.toLocaleDateString(undefined, { dateStyle: 'short' }),
+              time: now.toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' }),
+            };
+          } catch {
+            return { date: now.toISOString().slice(0, 10), time: now.toISOString().slice(11, 16) };
+          }
+        }
+
+        // Fills headers, footers, page numbers, fields, borders and column rules
+        // of every page, in stack order. `applyParagraphStyle(block, name)`
+        // styles header and footer blocks when given.
+        function refreshPageDecorations(hooks = {}) {
+          const list = pages();
+          const model = getModel() || {};
+          const sectionList = sections();
+          const counts = new Map();
+          for (const page of list) counts.set(page.dataset.sectionId, (counts.get(page.dataset.sectionId) || 0) + 1);
+          const headings = { heading1: '', heading2: '', heading3: '', heading4: '' };
+          const { date, time } = today(new Date());
+          let display = 1;
+          let previousSection = null;
+          let ordinal = 0;
+          list.forEach((page, index) => {
+            const section = sectionById(page.dataset.sectionId);
+            const content = contentBox(page);
+            for (const heading of content.querySelectorAll('h1,h2,h3,h4')) {
+              const text = (heading.textContent || '').trim();
+              if (!text) continue;
+              const level = Number(heading.localName.slice(1));
+              headings[`heading${level}`] = text;
+              for (let deeper = level + 1; deeper <= 4; deeper += 1) headings[`heading${deeper}`] = '';
+            }
+            const numbering = pageSpecs.normalizePageNumberSpec(section && section.pageNumber);
+            const changed = index === 0 || section !== previousSection;
+            if (changed) {
+              ordinal = 0;
+              if (numbering.restartAt !== null) display = numbering.restartAt;
+            }
+            ordinal += 1;
+            previousSection = section;
+            const firstInSection = ordinal === 1;
+            const displayNumber = display;
+            display += 1;
+            const even = displayNumber % 2 === 0;
+            page.dataset.displayPageNumber = formatPageNumber(displayNumber, numbering.format);
+            const spec = specOf(section);
+            const context = {
+              page: index + 1,
+              pageFormatted: page.dataset.displayPageNumber,
+              displayPage: displayNumber,
+              pages: list.length,
+              section: Math.max(1, sectionList.indexOf(section) + 1),
+              sectionPage: ordinal,
+              sectionPages: counts.get(page.dataset.sectionId) || 1,
+              title: model.title || UNTITLED,
+              ...headings,
+              date,
+              time,
+            };
+            let pageFieldShown = false;
+            for (const kind of ['header', 'footer']) {
+              const element = page.querySelector(`:scope > .page-${kind}`);
+              const part = linkedSectionPart(section, kind);
+              element.dataset.hfFirst = firstInSection && part.differentFirstPage ? '1' : '0';
+              element.dataset.hfEven = even && part.differentOddEven ? '1' : '0';
+              if (element.getAttribute('data-hf-editing') !== '1') {
+                element.innerHTML = sanitize(headerFooterVariantHtml(part, firstInSection, even));
+                if (typeof hooks.applyParagraphStyle === 'function') {
+                  for (const block of Array.from(element.children)) hooks.applyParagraphStyle(block, kind);
+                }
+              }
+              renderFieldsIn(element, context);
+              element.classList.toggle('has-content', (element.textContent || '').trim() !== '' || Boolean(element.querySelector('img')));
+              if (element.querySelector('[data-field="page"]')) pageFieldShown = true;
+            }
+            const field = page.querySelector(':scope > .page-number-field');
+            for (const position of POSITIONS) field.classList.remove(`page-number-${position}`);
+            field.classList.add(`page-number-${numbering.position}`);
+            const show = numbering.enabled && !pageFieldShown && (!firstInSection || numbering.showOnFirstPage);
+            field.textContent = show ? page.dataset.displayPageNumber : '';
+            field.hidden = !show;
+            applySectionVarsToPage(page, section);
+            borderLayer(page, spec, firstInSection);
+            columnRuleLayer(page, spec);
+            renderFieldsIn(content, context);
+          });
+        }
+
+        return {
+          pages,
+          contentBox,
+          sectionById,
+          createPage,
+          pageTemplate: createPage,
+          ensurePage,
+          insertAfter,
+          renumber,
+          applySectionVarsToPage,
+          setUpFlowTargets,
+          linkedSectionPart,
+          headerFooterVariantHtml,
+          fieldValue,
+          renderFieldsIn,
+          refreshPageDecorations,
+        };
+      }
+
+      return {
+        formatPageNumber,
+        sideMargins,
+        columnGeometry,
+        hasUnequalColumns,
+        createPageRuntime,
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,0 +1,551 @@
+// Block pagination: distributes the document's canonical blocks over page
+// elements, measuring with the web view's own layout whether each block fits.
+// Honours page, chapter and section breaks (with blank pages for odd/even
+// starts and continuous sections that share a page), page-break-before,
+// keep-with-next chains, keep-lines-together, widows and orphans (through the
+// paragraph splitter), multi-column flow boxes and page-anchored objects. The
+// safe wrapper rolls a failed run back to the previous pages. The module also
+// holds the pure section helpers distribution consults (break plan and
+// continuous-section compatibility).
+(function (root) {
+  'use strict';
+
+  const ROLLBACK_MESSAGE = 'Layout change could not be completed. The previous document view was restored.';
+
+  root.OrlixModules.define('OrlixDocumentPagination', {
+    version: '1.0.0',
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSpec', 'OrlixDocumentParagraphSplit', 'OrlixDocumentPageRuntime'],
+    optional: ['OrlixDocumentStyles'],
+    create({
+      OrlixDocumentUnits: units,
+      OrlixDocumentIds: ids,
+      OrlixDocumentPageSpec: pageSpecs,
+      OrlixDocumentParagraphSplit: splitter,
+      OrlixDocumentPageRuntime: pageRuntimes,
+      OrlixDocumentStyles: styleModule,
+    }) {
+      const MAX_PLACEMENT_ROUNDS = 250;
+      const MAX_KEEP_CHAIN = 32;
+      // Objects anchored to a page past the end of the text may add at most
+      // this many pages after the last page of text; stored indexes beyond it
+      // are brought back to it, so a wild value cannot create endless pages.
+      const MAX_ANCHOR_PAGES_PAST_TEXT = 20;
+      const LOSS_MIN_INPUT = 80;
+      const BREAK_SELECTOR = 'hr.page-break,hr.section-break';
+      const NOT_FLOW_SELECTOR = '[data-doc-generated],[data-anchor="page"],hr.page-break,hr.section-break';
+      const LOSS_EXCLUDED = '[data-doc-generated],.table-of-contents,.doc-shape,.doc-chart,.doc-formula,table,img';
+
+      // ---- pure section helpers ----------------------------------------------
+
+      const near = (a, b) => Math.abs((Number(a) || 0) - (Number(b) || 0)) < 0.01;
+      const lower = (value) => String(value || '').toLowerCase();
+
+      function sectionBreakPlan(pageIndex, breakType, options = {}) {
+        const type = pageSpecs.START_TYPES.includes(breakType) ? breakType : 'next-page';
+        if (type === 'continuous') return { blankPages: 0, newPage: options.continuousSupported !== true };
+        if (type === 'next-page') return { blankPages: 0, newPage: true };
+        const candidate = Math.max(0, Math.floor(Number(pageIndex) || 0)) + 2;
+        const wantEven = type === 'even-page';
+        return { blankPages: (candidate % 2 === 0) === wantEven ? 0 : 1, newPage: true };
+      }
+
+      function sameFootnoteSeparator(a, b) {
+        return a.enabled === b.enabled && a.style === b.style && near(a.widthMm, b.widthMm)
+          && near(a.relWidthPct, b.relWidthPct) && a.adjustment === b.adjustment && lower(a.color) === lower(b.color)
+          && near(a.distanceBeforeMm, b.distanceBeforeMm) && near(a.distanceAfterMm, b.distanceAfterMm);
+      }
+
+      function sameColumns(a, b) {
+        if (a.columns !== b.columns || !near(a.columnGapMm, b.columnGapMm)) return false;
+        if (a.columnDefinitions.length !== b.columnDefinitions.length) return false;
+        const gap = (spec, column) => (column.gapAfterMm === null ? spec.columnGapMm : column.gapAfterMm);
+        for (let i = 0; i < a.columnDefinitions.length; i += 1) {
+          const x = a.columnDefinitions[i];
+          const y = b.columnDefinitions[i];
+          if (!near(x.relWidth, y.relWidth) || !near(x.startIndentMm, y.startIndentMm)
+            || !near(x.endIndentMm, y.endIndentMm) || !near(gap(a, x), gap(b, y))) return false;
+        }
+        return JSON.stringify(a.columnSeparator) === JSON.stringify(b.columnSeparator);
+      }
+
+      function continuousPhysicalPageCompatible(previousPage, nextPage, options = {}) {
+        const a = pageSpecs.normalizePageSpec(previousPage);
+        const b = pageSpecs.normalizePageSpec(nextPage);
+        const physical = a.size === b.size && (a.orientation || 'portrait') === (b.orientation || 'portrait')
+          && near(a.widthMm, b.widthMm) && near(a.heightMm, b.heightMm) && a.writingMode === b.writingMode
+          && ['top', 'right', 'bottom', 'left'].every((side) => near(a.margins[side], b.margins[side]))
+          && ['gutterMm', 'contentTopMm', 'contentBottomMm', 'headerDistanceMm', 'footerDistanceMm'].every((key) => near(a[key], b[key]))
+          && Boolean(a.mirrorMargins) === Boolean(b.mirrorMargins)
+          && sameFootnoteSeparator(a.footnoteSeparator, b.footnoteSeparator)
+          && Boolean(a.border.enabled) === Boolean(b.border.enabled) && a.border.style === b.border.style
+          && near(a.border.width, b.border.width) && lower(a.border.color) === lower(b.border.color)
+          && lower(a.color) === lower(b.color);
+        if (!physical) return false;
+        return options.allowColumnFlowChange === true || sameColumns(a, b);
+      }
+
+      function continuousDecorationCompatible(previousSection, nextSection) {
+        const a = previousSection || {};
+        const b = nextSection || {};
+        for (const kind of ['header', 'footer']) {
+          const x = pageSpecs.normalizeHeaderFooterSpec(a[kind]);
+          const y = pageSpecs.normalizeHeaderFooterSpec(b[kind]);
+          if (y.linkToPrevious) continue;
+          if (x.html !== y.html || x.firstHtml !== y.firstHtml || x.evenHtml !== y.evenHtml
+            || x.differentFirstPage !== y.differentFirstPage || x.differentOddEven !== y.differentOddEven) return false;
+        }
+        const x = pageSpecs.normalizePageNumberSpec(a.pageNumber);
+        const y = pageSpecs.normalizePageNumberSpec(b.pageNumber);
+        return x.enabled === y.enabled && x.showOnFirstPage === y.showOnFirstPage && x.position === y.position
+          && x.format === y.format && x.restartAt === y.restartAt;
+      }
+
+      function continuousSectionCompatible(previousPage, nextPage) {
+        return continuousPhysicalPageCompatible(previousPage, nextPage);
+      }
+
+      function continuousSectionCanSharePage(previousSection, nextSection) {
+        return continuousPhysicalPageCompatible(previousSection && previousSection.page, nextSection && nextSection.page)
+          && continuousDecorationCompatible(previousSection, nextSection);
+      }
+
+      // The stored page index of a page-anchored object, as a safe integer.
+      function anchorPageIndex(element) {
+        const value = Math.round(Number(element && element.getAttribute('data-anchor-page-index')));
+        return Number.isFinite(value) && value > 0 ? value : 0;
+      }
+
+      // ---- the layout engine -----------------------------------------------------
+
+      function tagOf(node) {
+        return node && node.nodeType === 1 ? node.localName.toLowerCase() : '';
+      }
+
+      function isPageAnchored(element) {
+        if (!element || element.nodeType !== 1 || element.getAttribute('data-anchor') !== 'page') return false;
+        return tagOf(element) === 'img' || element.classList.contains('doc-shape') || element.classList.contains('doc-chart');
+      }
+
+      const isSectionBreak = (element) => tagOf(element) === 'hr' && element.classList.contains('section-break');
+      const isPageBreak = (element) => tagOf(element) === 'hr' && element.classList.contains('page-break');
+
+      // Rules a block follows in the flow; the style runtime adds the values of
+      // the block's paragraph style.
+      function attributeRules(block) {
+        const flag = (name) => block.getAttribute(name);
+        const count = (name) => {
+          const value = Math.round(Number(block.getAttribute(name)));
+          return Number.isFinite(value) && value >= 1 ? value : 2;
+        };
+        return {
+          keepNext: flag('data-keep-with-next') === '1',
+          keepLines: flag('data-keep-lines') === '1',
+          pageBreakBefore: flag('data-page-break-before') === '1',
+          widowOrphan: flag('data-widow-orphan') !== '0',
+          widows: count('data-widows'),
+          orphans: count('data-orphans'),
+        };
+      }
+
+      function createLayoutEngine(deps = {}) {
+        const doc = () => deps.document || root.document;
+        const stack = () => (typeof deps.stack === 'function' ? deps.stack() : deps.stack);
+        const getModel = () => (typeof deps.getModel === 'function' ? deps.getModel() : null);
+        if (!stack() || typeof deps.getModel !== 'function') {
+          throw new TypeError('createLayoutEngine needs a page stack and a getModel accessor.');
+        }
+        const runtime = deps.pageRuntime || pageRuntimes.createPageRuntime({ document: deps.document, stack: deps.stack, getModel });
+        const styles = deps.styles || (styleModule && typeof styleModule.createStyleRuntime === 'function'
+          ? styleModule.createStyleRuntime({ document: deps.document, getModel })
+          : null);
+        const state = { locked: false, lastError: '', lastStats: null, bottoms: new WeakMap(), measurements: 0 };
+        const now = () => (root.performance && typeof root.performance.now === 'function' ? root.performance.now() : Date.now());
+
+        function rulesOf(block) {
+          return styles && typeof styles.flowRules === 'function' ? styles.flowRules(block) : attributeRules(block);
+        }
+
+        function toast(text) {
+          if (typeof deps.toast === 'function') deps.toast(text, 'error');
+          else root.console.warn('[Orlix Write]', text);
+        }
+
+        // ---- measurement ----
+
+        function targetBottom(target) {
+          let bottom = state.bottoms.get(target);
+          if (bottom === undefined) {
+            const rect = target.getBoundingClientRect();
+            const style = doc().defaultView.getComputedStyle(target);
+            bottom = rect.bottom - (parseFloat(style.paddingBottom) || 0) - (parseFloat(style.borderBottomWidth) || 0);
+            state.bottoms.set(target, bottom);
+          }
+          return bottom;
+        }
+
+        function lastFlowChild(target) {
+          for (let child = target.lastElementChild; child; child = child.previousElementSibling) {
+            if (!child.matches(NOT_FLOW_SELECTOR)) return child;
+          }
+          return null;
+        }
+
+        const flowChildren = (target) => Array.from(target.children).filter((child) => !child.matches(NOT_FLOW_SELECTOR));
+
+        // True when the flow content of a box reaches below its bottom edge.
+        // A page content box laid out in generated columns overflows when any
+        // column does.
+        function overflows(target) {
+          if (!target || !target.isConnected) return false;
+          state.measurements += 1;
+          const columns = target.querySelectorAll(':scope > [data-doc-generated="unequal-column"]');
+          if (columns.length) return Array.from(columns).some((column) => overflows(column));
+          const last = lastFlowChild(target);
+          if (!last) return false;
+          return last.getBoundingClientRect().bottom > targetBottom(target) + 0.5;
+        }
+
+        function blockPairFits(container, first, second) {
+          if (!container || !first || !second) return true;
+          return chainFits(container, [first, second]);
+        }
+
+        function chainFits(container, chain) {
+          const clones = chain.map((block) => block.cloneNode(true));
+          container.append(...clones);
+          const fits = !overflows(container);
+          for (const clone of clones) clone.remove();
+          return fits;
+        }
+
+        // ---- one run ----
+
+        function cloneInput(blocks) {
+          const holder = doc().createElement('div');
+          for (const block of Array.from(blocks || [])) {
+            if (!block) continue;
+            if (block.nodeType === 3) {
+              if (!/[^\s\u00a0]/.test(block.data)) continue;
+              const paragraph = doc().createElement('p');
+              paragraph.textContent = block.data;
+              ids.ensureDocumentBlockId(paragraph);
+              holder.appendChild(paragraph);
+            } else if (block.nodeType === 1) {
+              const clone = doc().importNode(block, true);
+              ids.ensureDocumentBlockId(clone);
+              holder.appendChild(clone);
+            }
+          }
+          if (!holder.firstChild) {
+            const paragraph = doc().createElement('p');
+            paragraph.appendChild(doc().createElement('br'));
+            ids.ensureDocumentBlockId(paragraph);
+            holder.appendChild(paragraph);
+          }
+          return holder;
+        }
+
+        function distributeUnsafe(blocks) {
+          const model = getModel();
+          if (!model) throw new Error('There is no document to lay out.');
+          if (!Array.isArray(model.sections) || model.sections.length === 0) {
+            pageSpecs.ensureSectionsModel(model);
+            pageSpecs.syncLegacySectionFields(model);
+          }
+          const started = now();
+          state.measurements = 0;
+          const holder = cloneInput(blocks);
+          if (styles && typeof styles.applyDocumentStyles === 'function') styles.applyDocumentStyles(holder);
+          const sections = model.sections;
+          const sectionById = (id) => sections.find((section) => section.id === id) || sections[0];
+          state.bottoms = new WeakMap();
+          stack().replaceChildren();
+
+          const flow = [];
+          const anchored = [];
+          for (const block of Array.from(holder.children)) {
+            if (isPageAnchored(block)) anchored.push(block);
+            else flow.push(block);
+          }
+          const waiting = new Map();
+          for (const object of anchored) {
+            const index = anchorPageIndex(object);
+            if (!waiting.has(index)) waiting.set(index, []);
+            waiting.get(index).push(object);
+          }
+
+          const cursor = { section: sections[0], pageIndex: -1, page: null, targets: [], targetIndex: 0, target: null };
+          let splits = 0;
+          let placements = 0;
+
+          function installAnchored(index) {
+            const objects = waiting.get(index);
+            if (!objects) return;
+            waiting.delete(index);
+            const content = runtime.contentBox(cursor.page);
+            for (const object of objects) {
+              object.setAttribute('data-anchor-page-index', String(index));
+              object.setAttribute('data-anchor-section-id', cursor.section.id);
+              content.appendChild(object);
+            }
+          }
+
+          function startPage(section, explicit) {
+            cursor.section = section;
+            cursor.pageIndex += 1;
+            cursor.page = runtime.ensurePage(cursor.pageIndex, section);
+            if (explicit) cursor.page.dataset.explicitPageStart = '1';
+            cursor.targets = runtime.setUpFlowTargets(cursor.page, section);
+            cursor.targetIndex = 0;
+            cursor.target = cursor.targets[0];
+            installAnchored(cursor.pageIndex);
+          }
+
+          function advance() {
+            if (cursor.targetIndex + 1 < cursor.targets.length) {
+              cursor.targetIndex += 1;
+              cursor.target = cursor.targets[cursor.targetIndex];
+            } else {
+              startPage(cursor.section, false);
+            }
+          }
+
+          const targetHasFlow = (target) => flowChildren(target).length > 0;
+          const pageHasFlow = () => cursor.targets.some(targetHasFlow);
+
+          function enterSection(marker) {
+            const next = sectionById(marker.getAttribute('data-section-id'));
+            const stored = marker.getAttribute('data-section-break-type');
+            const type = pageSpecs.START_TYPES.includes(stored) ? stored
+              : (pageSpecs.START_TYPES.includes(next.startType) ? next.startType : 'next-page');
+            next.startType = type;
+            cursor.target.appendChild(marker);
+            const shares = type === 'continuous' && continuousSectionCanSharePage(cursor.section, next);
+            const plan = sectionBreakPlan(cursor.pageIndex, type, { continuousSupported: shares });
+            if (!plan.newPage) {
+              cursor.section = next;
+              return;
+            }
+            if (plan.blankPages === 0 && !pageHasFlow()) {
+              // Nothing but break markers on this page yet: it takes the new section.
+              cursor.section = next;
+              const markers = Array.from(runtime.contentBox(cursor.page).querySelectorAll(BREAK_SELECTOR));
+              runtime.applySectionVarsToPage(cursor.page, next);
+              cursor.targets = runtime.setUpFlowTargets(cursor.page, next);
+              cursor.targetIndex = 0;
+              cursor.target = cursor.targets[0];
+              cursor.target.append(...markers);
+              return;
+            }
+            for (let i = 0; i < plan.blankPages; i += 1) startPage(cursor.section, true);
+            startPage(next, true);
+          }
+
+          function keepChain(index) {
+            const chain = [flow[index]];
+            while (chain.length < MAX_KEEP_CHAIN && rulesOf(chain[chain.length - 1]).keepNext) {
+              const next = flow[index + chain.length];
+              if (!next || isPageBreak(next) || isSectionBreak(next) || rulesOf(next).pageBreakBefore) break;
+              chain.push(next);
+            }
+            return chain;
+          }
+
+          function place(block) {
+            let current = block;
+            for (let round = 0; round < MAX_PLACEMENT_ROUNDS; round += 1) {
+              const target = cursor.target;
+              target.appendChild(current);
+              placements += 1;
+              if (!overflows(target)) return;
+              current.remove();
+              const rules = rulesOf(current);
+              const occupied = targetHasFlow(target);
+              if (rules.keepLines && occupied) {
+                advance();
+                continue;
+              }
+              const parts = splitter.splitBlockToFit(current, target, {
+                overflows,
+                rules: { enabled: rules.widowOrphan, widows: rules.widows, orphans: rules.orphans },
+              });
+              if (parts) {
+                target.appendChild(parts[0]);
+                splits += 1;
+                current = parts[1];
+                advance();
+                continue;
+              }
+              if (occupied) {
+                advance();
+                continue;
+              }
+              target.appendChild(current);
+              return;
+            }
+            // Out of rounds: the rest of the block stays where the flow is.
+            if (!current.isConnected) cursor.target.appendChild(current);
+          }
+
+          startPage(sections[0], false);
+          for (let i = 0; i < flow.length; i += 1) {
+            const block = flow[i];
+            if (isSectionBreak(block)) {
+              enterSection(block);
+              continue;
+            }
+            if (isPageBreak(block)) {
+              cursor.target.appendChild(block);
+              startPage(cursor.section, true);
+              continue;
+            }
+            const rules = rulesOf(block);
+            if (rules.pageBreakBefore && pageHasFlow()) startPage(cursor.section, false);
+            if (rules.keepNext) {
+              const chain = keepChain(i);
+              if (chain.length > 1 && targetHasFlow(cursor.target) && !chainFits(cursor.target, chain)) advance();
+            }
+            place(block);
+          }
+
+          const flowed = now();
+          // Objects for pages the text never reached, within the bound.
+          const lastTextPage = cursor.pageIndex;
+          const furthest = lastTextPage + MAX_ANCHOR_PAGES_PAST_TEXT;
+          const pending = Array.from(waiting.keys()).sort((a, b) => a - b);
+          for (const index of pending) {
+            const objects = waiting.get(index);
+            waiting.delete(index);
+            const target = Math.min(index, furthest);
+            const section = sectionById(objects[0].getAttribute('data-anchor-section-id'));
+            while (cursor.pageIndex < target) startPage(section, false);
+            const page = runtime.pages()[target];
+            for (const object of objects) {
+              object.setAttribute('data-anchor-page-index', String(target));
+              object.setAttribute('data-anchor-section-id', page.dataset.sectionId || section.id);
+              runtime.contentBox(page).appendChild(object);
+            }
+          }
+
+          // Trailing pages with nothing on them go, unless a break started them.
+          let list = runtime.pages();
+          while (list.length > 1) {
+            const last = list[list.length - 1];
+            const content = runtime.contentBox(last);
+            const empty = !(content.textContent || '').trim() && !content.querySelector('img,table,hr,.doc-shape,.doc-formula,.doc-chart,.doc-tab,[data-field],[data-doc-object-id]')
+              && !Array.from(content.querySelectorAll('br')).some((br) => br.parentNode.childNodes.length > 1);
+            if (last.dataset.explicitPageStart === '1' || !empty) break;
+            last.remove();
+            list = runtime.pages();
+          }
+          runtime.renumber();
+          runtime.refreshPageDecorations({
+            applyParagraphStyle: styles && typeof styles.applyParagraphStyleByName === 'function'
+              ? (element, name) => styles.applyParagraphStyleByName(element, name)
+              : null,
+          });
+          if (styles && typeof styles.applyHeadingNumbering === 'function') styles.applyHeadingNumbering(stack());
+          state.lastStats = {
+            pages: list.length,
+            blocks: flow.length,
+            splits,
+            placements,
+            measurements: state.measurements,
+            flowMs: Math.round(flowed - started),
+            finishMs: Math.round(now() - flowed),
+          };
+          return state.lastStats;
+        }
+
+        function flowTextLength(container) {
+          const copy = container.cloneNode(true);
+          for (const generated of Array.from(copy.querySelectorAll(LOSS_EXCLUDED))) {
+            if (generated.getAttribute('data-doc-generated') === 'unequal-column') continue;
+            generated.remove();
+          }
+          for (const header of Array.from(copy.querySelectorAll('.page-header,.page-footer,.page-number-field,.page-footnotes'))) header.remove();
+          return (copy.textContent || '').replace(/\s+/g, ' ').trim().length;
+        }
+
+        // A full distribution that can fail: on an exception, or when the
+        // pages hold far less text than the input, the previous pages come
+        // back and the user is told. Returns the run's statistics or false.
+        function distributeBlocks(blocks) {
+          if (state.locked) throw new Error('A layout run is already in progress.');
+          const holder = stack();
+          const previous = holder.innerHTML;
+          const input = cloneInput(blocks);
+          const inputLength = flowTextLength(input);
+          state.locked = true;
+          try {
+            const stats = distributeUnsafe(Array.from(input.childNodes));
+            const outputLength = flowTextLength(holder);
+            if (inputLength >= LOSS_MIN_INPUT && outputLength < Math.max(12, Math.floor(inputLength * 0.18))) {
+              throw new Error('Document reflow lost content');
+            }
+            state.lastError = '';
+            return stats;
+          } catch (error) {
+            state.lastError = error && error.message ? error.message : String(error);
+            root.console.error('[Orlix Write] Layout failed:', error);
+            holder.innerHTML = previous;
+            toast(ROLLBACK_MESSAGE);
+            return false;
+          } finally {
+            state.locked = false;
+            if (typeof deps.onLayout === 'function') deps.onLayout(state.lastStats);
+          }
+        }
+
+        function layoutHtml(html) {
+          const template = doc().createElement('template');
+          template.innerHTML = typeof html === 'string' && html ? html : '<p><br></p>';
+          const blocks = deps.collector && typeof deps.collector.canonicalBlocksFromNodes === 'function'
+            ? deps.collector.canonicalBlocksFromNodes(template.content.childNodes)
+            : Array.from(template.content.childNodes);
+          return distributeBlocks(blocks);
+        }
+
+        function relayout() {
+          if (!deps.collector) throw new Error('relayout needs the block collector.');
+          return distributeBlocks(deps.collector.canonicalBlocks());
+        }
+
+        return {
+          runtime,
+          styles,
+          distributeBlocks,
+          distributeUnsafe,
+          layoutHtml,
+          relayout,
+          overflows,
+          blockPairFits,
+          flowChildren,
+          isPageAnchoredFloatingBlock: isPageAnchored,
+          isLocked: () => state.locked,
+          lastError: () => state.lastError,
+          lastStats: () => state.lastStats,
+        };
+      }
+
+      return {
+        MAX_COLUMNS: pageSpecs.MAX_COLUMNS,
+        MAX_ANCHOR_PAGES_PAST_TEXT,
+        ROLLBACK_MESSAGE,
+        normalizePageSpec: (page, sizes = units.PAGE_SIZES, margins = units.MARGINS) => pageSpecs.normalizePageSpec(page, sizes, margins),
+        normalizeHeaderFooterSpec: pageSpecs.normalizeHeaderFooterSpec,
+        normalizePageNumberSpec: pageSpecs.normalizePageNumberSpec,
+        formatPageNumber: pageRuntimes.formatPageNumber,
+        previousWordBoundary: splitter.previousWordBoundary,
+        maxFittingIndex: splitter.maxFittingIndex,
+        sectionBreakPlan,
+        continuousPhysicalPageCompatible,
+        continuousSectionCompatible,
+        continuousDecorationCompatible,
+        continuousSectionCanSharePage,
+        anchorPageIndex,
+        createLayoutEngine,
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

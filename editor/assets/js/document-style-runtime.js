@@ -1,0 +1,730 @@
+// Style runtime: resolves paragraph and character styles through `basedOn`,
+// turns them into one generated style sheet keyed by `data-doc-style` and
+// `data-doc-character-style` (so a style edit reaches every block, and a
+// block's own inline formatting always stays on top of its style, through
+// every layout), supplies the flow rules pagination reads from a block and
+// its style, numbers headings from the outline numbering record, applies
+// paragraph and character styles, and runs the direct character formatting
+// commands on the per-block sub-ranges of a selection (never wrapping a block
+// in an inline element). Commands answer with the history label to commit.
+(function (root) {
+  'use strict';
+
+  const LABELS = Object.freeze({
+    formatting: 'Formatting changed',
+    cleared: 'Formatting cleared',
+    styleApplied: 'Style applied',
+    stylesChanged: 'Styles changed',
+    numbering: 'Heading numbering changed',
+  });
+  const FONT_SIZE_STEPS = Object.freeze([8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 72, 96, 120, 144, 192, 240, 288]);
+  const MIN_FONT_PT = 6;
+  const MAX_FONT_PT = 288;
+
+  root.OrlixModules.define('OrlixDocumentStyles', {
+    version: '1.0.0',
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentStyleDefaults', 'OrlixDocumentOutlineNumbering'],
+    optional: ['OrlixDocumentStructureRepair'],
+    create({
+      OrlixDocumentUnits: units,
+      OrlixDocumentStyleDefaults: defaults,
+      OrlixDocumentOutlineNumbering: outline,
+      OrlixDocumentStructureRepair: repair,
+    }) {
+      const INHERITABLE = defaults.STYLE_INHERITABLE_PROPS;
+      const IDENTITY = ['type', 'displayName', 'tag', 'basedOn', 'nextStyle', 'linkedStyle', 'outlineLevel', 'numberingLevel', 'autoUpdate', '_explicit'];
+      const TEXT_BLOCKS = 'p,h1,h2,h3,h4,h5,h6,blockquote';
+      const LEAF_BLOCKS = 'p,h1,h2,h3,h4,h5,h6,blockquote,li,td,th,pre,div';
+      const has = (object, key) => Object.prototype.hasOwnProperty.call(object || {}, key);
+      const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+      const copy = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+      const number = (value) => (value === null || value === '' || value === undefined ? NaN : Number(value));
+
+      // ---- resolution ----------------------------------------------------------
+
+      function lookup(styles, name) {
+        if (isRecord(styles) && has(styles, name) && isRecord(styles[name])) return styles[name];
+        if (isRecord(styles) && isRecord(styles.normal)) return styles.normal;
+        return defaults.DEFAULT_DOCUMENT_STYLES.normal;
+      }
+
+      function explicitOf(style) {
+        return Array.isArray(style._explicit) ? style._explicit : INHERITABLE.filter((prop) => style[prop] !== undefined);
+      }
+
+      function resolveDefinition(styles, name, seen = new Set()) {
+        const key = isRecord(styles) && has(styles, name) ? name : 'normal';
+        const style = lookup(styles, name);
+        if (seen.has(key)) return { ...copy(style), _resolvedExplicit: explicitOf(style).slice() };
+        seen.add(key);
+        const parentName = typeof style.basedOn === 'string' ? style.basedOn : '';
+        if (!parentName || !isRecord(styles) || !has(styles, parentName) || seen.has(parentName)) {
+          return { ...copy(style), linkedStyle: style.linkedStyle || '', _resolvedExplicit: explicitOf(style).slice() };
+        }
+        const result = resolveDefinition(styles, parentName, seen);
+        for (const member of IDENTITY) {
+          if (style[member] !== undefined) result[member] = copy(style[member]);
+          else delete result[member];
+        }
+        result.linkedStyle = style.linkedStyle || '';
+        const own = explicitOf(style);
+        for (const prop of own) if (style[prop] !== undefined) result[prop] = copy(style[prop]);
+        result._resolvedExplicit = Array.from(new Set([...(result._resolvedExplicit || []), ...own]));
+        return result;
+      }
+
+      function styleDependsOn(styles, name, candidate) {
+        let current = candidate;
+        const seen = new Set();
+        while (typeof current === 'string' && current && !seen.has(current)) {
+          if (current === name) return true;
+          seen.add(current);
+          current = isRecord(styles) && has(styles, current) ? styles[current].basedOn : '';
+        }
+        return false;
+      }
+
+      const asText = (value) => (isRecord(value) || Array.isArray(value) ? JSON.stringify(value) : String(value));
+
+      function styleExplicitPropsAgainstParent(styles, name, next) {
+        const parentName = next && typeof next.basedOn === 'string' ? next.basedOn : '';
+        if (!parentName || parentName === name || !has(styles, parentName)) return INHERITABLE.slice();
+        const parent = resolveDefinition(styles, parentName);
+        return INHERITABLE.filter((prop) => next[prop] !== undefined && asText(next[prop]) !== asText(parent[prop]));
+      }
+
+      // ---- CSS of a resolved definition -------------------------------------------
+
+      function cssFontFamily(value) {
+        const names = String(value || 'Inter').split(',').map((part) => part.trim().replace(/^['"]|['"]$/g, '')).filter(Boolean);
+        return (names.length ? names : ['Inter'])
+          .map((name) => (/^[A-Za-z0-9_-]+$/.test(name) ? name : `"${name.replace(/["\\]/g, '')}"`)).join(', ');
+      }
+
+      // Only values that cannot end a declaration or open a new rule pass.
+      const safeValue = (value) => {
+        const text = String(value);
+        return /[;{}<>\\]|url\(/i.test(text) ? '' : text;
+      };
+
+      const pt = (value) => `${Math.round(value * 100) / 100}pt`;
+
+      function writingModeCss(mode) {
+        if (mode === 'tb-rl' || mode === 'tb') return 'vertical-rl';
+        if (mode === 'tb-lr') return 'vertical-lr';
+        return 'horizontal-tb';
+      }
+
+      // Declarations of a resolved style as [property, value] pairs.
+      function cssDeclarations(definition, options = {}) {
+        const out = [];
+        const add = (property, value) => {
+          const safe = value === undefined || value === null ? '' : safeValue(value);
+          if (safe !== '') out.push([property, safe]);
+        };
+        const defined = (prop) => definition[prop] !== undefined && definition[prop] !== null && definition[prop] !== '';
+        const size = Math.max(MIN_FONT_PT, Number.isFinite(number(definition.fontSize)) ? number(definition.fontSize) : 12);
+        add('font-family', cssFontFamily(definition.fontFamily));
+        add('font-size', pt(size));
+        add('font-weight', defined('fontWeight') ? definition.fontWeight : '400');
+        add('font-style', defined('fontStyle') ? definition.fontStyle : 'normal');
+        add('text-decoration', defined('textDecoration') ? definition.textDecoration : 'none');
+        add('color', defined('color') ? definition.color : '#111111');
+        if (definition.type === 'character') {
+          add('background-color', defined('backgroundColor') ? definition.backgroundColor : 'transparent');
+        } else if (defined('backgroundColor')) add('background-color', definition.backgroundColor);
+        if (defined('fontVariant')) add('font-variant', definition.fontVariant);
+        if (defined('textTransform')) add('text-transform', definition.textTransform);
+        if (defined('letterSpacing') && Number.isFinite(number(definition.letterSpacing))) add('letter-spacing', pt(number(definition.letterSpacing)));
+        if (definition.hidden === true) add('display', 'none');
+        if (definition.type === 'character') return out;
+
+        add('text-align', defined('alignment') ? definition.alignment : 'left');
+        if (Number.isFinite(number(definition.spaceBefore))) add('margin-top', pt(Math.max(0, number(definition.spaceBefore))));
+        if (Number.isFinite(number(definition.spaceAfter))) add('margin-bottom', pt(Math.max(0, number(definition.spaceAfter))));
+        for (const [prop, css] of [['marginLeft', 'margin-left'], ['marginRight', 'margin-right'], ['textIndent', 'text-indent']]) {
+          if (Number.isFinite(number(definition[prop]))) add(css, `${number(definition[prop])}mm`);
+        }
+        const unit = definition.lineHeightUnit;
+        if (unit === 'percent') {
+          const percent = Number.isFinite(number(definition.lineHeightPercent))
+            ? number(definition.lineHeightPercent) : Math.round((number(definition.lineHeight) || 1.45) * 100);
+          const normalRatio = options.normalLineRatio || 1.15;
+          add('line-height', String(Math.max(0.5, Math.round((normalRatio * percent) / 100 * 1000) / 1000)));
+        } else if (unit === 'normal') {
+          add('line-height', 'normal');
+        } else {
+          const value = Number.isFinite(number(definition.lineHeight)) ? number(definition.lineHeight) : 1.45;
+          add('line-height', unit === 'pt' ? pt(Math.max(0.8, value)) : String(Math.max(0.8, value)));
+        }
+        if (Number.isFinite(number(definition.widows))) add('widows', String(Math.max(1, Math.round(number(definition.widows)))));
+        if (Number.isFinite(number(definition.orphans))) add('orphans', String(Math.max(1, Math.round(number(definition.orphans)))));
+        if (definition.hyphenate !== undefined) add('hyphens', definition.hyphenate === true ? 'auto' : 'none');
+        if (definition.letterKerning !== undefined) add('font-kerning', definition.letterKerning ? 'normal' : 'none');
+        if (defined('lineBreak')) add('line-break', definition.lineBreak);
+        if (defined('writingMode')) {
+          add('writing-mode', writingModeCss(definition.writingMode));
+          if (definition.writingMode === 'rl-tb' || definition.writingMode === 'rl') add('direction', 'rtl');
+        }
+        if (isRecord(definition.borderCss)) {
+          for (const side of ['top', 'right', 'bottom', 'left']) {
+            const border = definition.borderCss[side];
+            if (!isRecord(border)) continue;
+            add(`border-${side}-style`, border.style || 'none');
+            if (Number.isFinite(number(border.width))) add(`border-${side}-width`, pt(number(border.width)));
+            add(`border-${side}-color`, border.color || '#000000');
+            if (Number.isFinite(number(border.space))) add(`padding-${side}`, pt(number(border.space)));
+          }
+        }
+        return out;
+      }
+
+      function cssEscape(name) {
+        return String(name).replace(/["\\\n\r\f]/g, (ch) => `\\${ch.charCodeAt(0).toString(16)} `);
+      }
+
+      // The whole generated sheet for a styles map.
+      function stylesheetText(styles, options = {}) {
+        const rules = [];
+        const map = isRecord(styles) ? styles : {};
+        const body = (declarations) => declarations.map(([p, v]) => `${p}: ${v}`).join('; ');
+        for (const name of Object.keys(map)) {
+          const resolved = resolveDefinition(map, name);
+          const selector = cssEscape(name);
+          if (resolved.type === 'character') {
+            rules.push(`.doc-page [data-doc-character-style="${selector}"] { ${body(cssDeclarations(resolved, options))} }`);
+          } else {
+            rules.push(`.doc-page [data-doc-style="${selector}"] { ${body(cssDeclarations(resolved, options))} }`);
+          }
+        }
+        for (const part of ['header', 'footer']) {
+          if (!has(map, part)) continue;
+          const resolved = resolveDefinition(map, part);
+          rules.push(`.doc-page > .page-${part} > :not([data-doc-style]) { ${body(cssDeclarations(resolved, options))} }`);
+        }
+        return rules.join('\n');
+      }
+
+      // Keep and break rules of a block: its own attributes win, then its
+      // paragraph style, then the defaults (widows and orphans 2).
+      function flowRulesFor(block, resolved) {
+        const style = resolved || {};
+        const attribute = (name) => block.getAttribute(name);
+        const flag = (name, prop, fallback) => {
+          const value = attribute(name);
+          if (value === '1') return true;
+          if (value === '0') return false;
+          return style[prop] === undefined ? fallback : style[prop] === true;
+        };
+        const count = (name, prop) => {
+          const own = Math.round(Number(attribute(name)));
+          if (attribute(name) !== null && Number.isFinite(own) && own >= 1) return own;
+          const styled = Math.round(number(style[prop]));
+          return Number.isFinite(styled) && styled >= 1 ? styled : 2;
+        };
+        return {
+          keepNext: flag('data-keep-with-next', 'keepNext', false),
+          keepLines: flag('data-keep-lines', 'keepLines', false),
+          pageBreakBefore: flag('data-page-break-before', 'pageBreakBefore', false),
+          widowOrphan: flag('data-widow-orphan', 'widowOrphan', true),
+          widows: count('data-widows', 'widows'),
+          orphans: count('data-orphans', 'orphans'),
+        };
+      }
+
+      function nextFontSize(current, direction) {
+        const size = Number(current);
+        if (!Number.isFinite(size)) throw new TypeError(`nextFontSize needs a size in points, got ${String(current)}`);
+        if (direction > 0) {
+          const step = FONT_SIZE_STEPS.find((value) => value > size + 0.05);
+          return step === undefined ? Math.min(MAX_FONT_PT, Math.floor(size) + 1) : step;
+        }
+        const below = FONT_SIZE_STEPS.filter((value) => value < size - 0.05);
+        if (below.length) return below[below.length - 1];
+        return Math.max(MIN_FONT_PT, Math.ceil(size) - 1);
+      }
+
+      // ---- heading numbering ----------------------------------------------------------
+
+      function headingLabels(elements, styles, scheme) {
+        const numbering = outline.normalizeOutlineNumbering(scheme);
+        const labels = new Map();
+        if (!numbering.enabled) return labels;
+        const counters = new Array(9).fill(0);
+        const seen = new Set();
+        for (const element of elements) {
+          if (element.getAttribute('data-orlix-flow-continuation-start') === '1') continue;
+          const id = element.getAttribute('data-doc-block-id');
+          if (id && seen.has(id)) continue;
+          const resolved = resolveDefinition(styles, element.getAttribute('data-doc-style'));
+          const level = Math.floor(Number(resolved.numberingLevel) || 0);
+          if (level < 1 || level > 9) continue;
+          if (id) seen.add(id);
+          for (let higher = 0; higher < level - 1; higher += 1) {
+            if (counters[higher] === 0) counters[higher] = numbering.levels[higher].startAt;
+          }
+          const own = numbering.levels[level - 1];
+          if (element.getAttribute('data-outline-restart') === '1') {
+            const start = Math.floor(Number(element.getAttribute('data-outline-start-at')));
+            counters[level - 1] = Number.isFinite(start) && start >= 1 ? start : Math.max(1, own.startAt);
+          } else if (counters[level - 1] === 0) {
+            counters[level - 1] = own.startAt;
+          } else {
+            counters[level - 1] += 1;
+          }
+          for (let deeper = level; deeper < 9; deeper += 1) {
+            const restart = numbering.levels[deeper].restartAfter;
+            if (restart > 0 && restart >= level) counters[deeper] = 0;
+          }
+          const format = own.numberFormat || outline.defaultNumberFormat(level);
+          const label = format.replace(/%([1-9])/g, (whole, digit) => {
+            const at = Number(digit);
+            if (at > level) return '';
+            const value = counters[at - 1] || numbering.levels[at - 1].startAt;
+            return outline.formatOutlineValue(value, numbering.levels[at - 1].numberStyle);
+          });
+          labels.set(element, label);
+        }
+        return labels;
+      }
+
+      // ---- the runtime bound to a document -----------------------------------------------
+
+      function createStyleRuntime(options = {}) {
+        const doc = () => options.document || root.document;
+        const getModel = () => (typeof options.getModel === 'function' ? options.getModel() : null);
+        const sheetId = options.sheetId || 'orlixDocumentStyles';
+        let sheetKey = '';
+        let normalRatio = 0;
+        const resolvedCache = { key: null, map: new Map() };
+
+        function modelStyles() {
+          const model = getModel();
+          return model && isRecord(model.styles) ? model.styles : defaults.cloneDefaultStyles();
+        }
+
+        function resolved(name) {
+          const styles = modelStyles();
+          if (resolvedCache.key !== styles) {
+            resolvedCache.key = styles;
+            resolvedCache.map = new Map();
+          }
+          if (!resolvedCache.map.has(name)) resolvedCache.map.set(name, resolveDefinition(styles, name));
+          return resolvedCache.map.get(name);
+        }
+
+        function measureNormalRatio() {
+          if (normalRatio) return normalRatio;
+          const d = doc();
+          if (!d || !d.body || typeof d.body.getBoundingClientRect !== 'function') return 1.15;
+          const probe = d.createElement('span');
+          probe.textContent = 'Hg';
+          probe.style.cssText = 'position:absolute;visibility:hidden;font-size:100px;line-height:normal;white-space:nowrap';
+          d.body.appendChild(probe);
+          const height = probe.getBoundingClientRect().height;
+          probe.remove();
+          normalRatio = height > 0 ? height / 100 : 1.15;
+          return normalRatio;
+        }
+
+        // Writes the generated sheet when the styles changed since last time.
+        function refreshStylesheet() {
+          const d = doc();
+          const styles = modelStyles();
+          const key = JSON.stringify(styles);
+          let sheet = d.getElementById(sheetId);
+          if (sheet && key === sheetKey) return false;
+          if (!sheet) {
+            sheet = d.createElement('style');
+            sheet.id = sheetId;
+            (d.head || d.documentElement).appendChild(sheet);
+          }
+          sheet.textContent = stylesheetText(styles, { normalLineRatio: measureNormalRatio() });
+          sheetKey = key;
+          resolvedCache.key = null;
+          return true;
+        }
+
+        function applyDocumentStyles() {
+          refreshStylesheet();
+          return true;
+        }
+
+        function flowRules(block) {
+          const name = block.getAttribute('data-doc-style');
+          return flowRulesFor(block, name ? resolved(name) : null);
+        }
+
+        function applyHeadingNumbering(container) {
+          const target = container || doc();
+          for (const numbered of Array.from(target.querySelectorAll('[data-heading-number]'))) numbered.removeAttribute('data-heading-number');
+          const model = getModel();
+          if (!model) return 0;
+          const elements = Array.from(target.querySelectorAll('.page-content [data-doc-style]'))
+            .filter((element) => element.matches('p,h1,h2,h3,h4,h5,h6,blockquote,li'));
+          const labels = headingLabels(elements, modelStyles(), model.outlineNumbering);
+          for (const [element, label] of labels) element.setAttribute('data-heading-number', label);
+          return labels.size;
+        }
+
+        function toggleHeadingNumbering() {
+          const model = getModel();
+          model.outlineNumbering = outline.normalizeOutlineNumbering(model.outlineNumbering);
+          model.outlineNumbering.enabled = !model.outlineNumbering.enabled;
+          model.updatedAt = new Date().toISOString();
+          applyHeadingNumbering(doc());
+          return {
+            enabled: model.outlineNumbering.enabled,
+            label: LABELS.numbering,
+            message: model.outlineNumbering.enabled ? 'Heading numbering enabled.' : 'Heading numbering disabled.',
+          };
+        }
+
+        // ---- applying styles ----
+
+        function retag(block, tag) {
+          if (!tag || block.localName === tag) return block;
+          const replacement = block.ownerDocument.createElement(tag);
+          for (const attribute of Array.from(block.attributes)) replacement.setAttribute(attribute.name, attribute.value);
+          while (block.firstChild) replacement.appendChild(block.firstChild);
+          block.replaceWith(replacement);
+          return replacement;
+        }
+
+        // Applies a paragraph style to blocks; returns the (possibly new)
+        // elements and the history label. Unknown names are a misuse.
+        function setStyle(name, blocks) {
+          const styles = modelStyles();
+          if (!has(styles, name)) throw new Error(`Unknown style: ${String(name)}`);
+          const definition = resolved(name);
+          if (definition.type === 'character') throw new Error(`setStyle needs a paragraph style, got the character style ${name}`);
+          const done = [];
+          for (const block of Array.from(blocks || [])) {
+            if (!block || block.nodeType !== 1) continue;
+            let element = block;
+            if (element.localName === 'li') {
+              element.setAttribute('data-doc-style', name);
+            } else if (element.matches(TEXT_BLOCKS)) {
+              if (repair && typeof repair.prepareStyleBlock === 'function') repair.prepareStyleBlock(element, definition);
+              element = retag(element, definition.tag);
+              element.setAttribute('data-doc-style', name);
+            } else continue;
+            if (!(Number(definition.numberingLevel) > 0)) {
+              for (const attribute of ['data-outline-restart', 'data-outline-start-at', 'data-heading-number']) element.removeAttribute(attribute);
+            }
+            done.push(element);
+          }
+          refreshStylesheet();
+          applyHeadingNumbering(doc());
+          return { blocks: done, label: done.length ? LABELS.styleApplied : '' };
+        }
+
+        // ---- direct formatting on sub-ranges ----
+
+        function leafBlockOf(node) {
+          for (let current = node && node.nodeType === 1 ? node : node && node.parentNode; current; current = current.parentNode) {
+            if (current.nodeType === 1 && current.matches(LEAF_BLOCKS) && !current.querySelector(LEAF_BLOCKS)) return current;
+            if (current.nodeType === 1 && current.classList.contains('page-content')) return null;
+          }
+          return null;
+        }
+
+        // One range per innermost text block the range touches.
+        function selectionSubranges(range) {
+          if (!range || range.collapsed) return [];
+          const d = range.startContainer.ownerDocument;
+          const common = range.commonAncestorContainer.nodeType === 1 ? range.commonAncestorContainer : range.commonAncestorContainer.parentNode;
+          const candidates = [];
+          const own = leafBlockOf(common);
+          if (own) candidates.push(own);
+          else {
+            for (const element of common.querySelectorAll(LEAF_BLOCKS)) {
+              if (!element.querySelector(LEAF_BLOCKS) && range.intersectsNode(element)) candidates.push(element);
+            }
+          }
+          const pieces = [];
+          for (const block of candidates) {
+            const piece = d.createRange();
+            piece.selectNodeContents(block);
+            if (block.contains(range.startContainer) || block === range.startContainer) piece.setStart(range.startContainer, range.startOffset);
+            if (block.contains(range.endContainer) || block === range.endContainer) piece.setEnd(range.endContainer, range.endOffset);
+            if (!piece.collapsed) pieces.push(piece);
+          }
+          return pieces;
+        }
+
+        const TOGGLES = {
+          bold: { property: 'font-weight', on: '700', off: '400', tags: ['b', 'strong'], covered: (s) => Number(s.fontWeight) >= 600 },
+          italic: { property: 'font-style', on: 'italic', off: 'normal', tags: ['i', 'em'], covered: (s) => s.fontStyle === 'italic' || s.fontStyle === 'oblique' },
+          underline: { property: 'text-decoration-line', on: 'underline', off: 'none', tags: ['u'], line: 'underline' },
+          strikethrough: { property: 'text-decoration-line', on: 'line-through', off: 'none', tags: ['s', 'strike'], line: 'line-through' },
+          subscript: { property: 'vertical-align', on: 'sub', off: 'baseline', tags: ['sub'], script: 'sub' },
+          superscript: { property: 'vertical-align', on: 'super', off: 'baseline', tags: ['sup'], script: 'super' },
+        };
+
+        function textNodesIn(range) {
+          const nodes = [];
+          const rootNode = range.commonAncestorContainer;
+          if (rootNode.nodeType === 3) return rootNode.data.trim() ? [rootNode] : [];
+          const walker = rootNode.ownerDocument.createTreeWalker(rootNode, 4);
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            if (range.intersectsNode(node) && node.data.replace(/\u200b/g, '').trim()) nodes.push(node);
+          }
+          return nodes;
+        }
+
+        function decorated(node, stopAt, test) {
+          for (let element = node.parentNode; element && element !== stopAt.parentNode; element = element.parentNode) {
+            if (element.nodeType === 1 && test(element)) return true;
+          }
+          return false;
+        }
+
+        function isCovered(command, range, block) {
+          const toggle = TOGGLES[command];
+          const view = doc().defaultView;
+          return textNodesIn(range).every((node) => {
+            if (toggle.covered) return toggle.covered(view.getComputedStyle(node.parentNode));
+            if (toggle.line) {
+              return decorated(node, block, (element) => toggle.tags.includes(element.localName)
+                || String(view.getComputedStyle(element).textDecorationLine).includes(toggle.line));
+            }
+            return decorated(node, block, (element) => toggle.tags.includes(element.localName)
+              || element.getAttribute('data-orlix-script') === toggle.script
+              || units.getInlineStyle(element, 'vertical-align') === toggle.on);
+          });
+        }
+
+        function unwrap(element) {
+          while (element.firstChild) element.parentNode.insertBefore(element.firstChild, element);
+          element.remove();
+        }
+
+        // Removes formatting inside extracted content that the new wrapper replaces.
+        function stripNested(fragment, properties, tags) {
+          for (const element of Array.from(fragment.querySelectorAll('*'))) {
+            for (const property of properties) units.removeInlineStyle(element, property);
+            if (properties.includes('vertical-align')) {
+              element.removeAttribute('data-orlix-script');
+              units.removeInlineStyle(element, 'font-size');
+            }
+            if (tags.includes(element.localName)) unwrap(element);
+            else if (element.localName === 'span' && !element.attributes.length) unwrap(element);
+          }
+        }
+
+        function removeEmptyInlines(block) {
+          for (const element of Array.from(block.querySelectorAll('span,b,strong,i,em,u,s,strike,sub,sup,font,a')).reverse()) {
+            if (!element.isConnected) continue;
+            if (!element.textContent && !element.querySelector('img,br,svg,canvas,[contenteditable="false"]') && !element.hasAttribute('data-doc-object-id')) element.remove();
+          }
+        }
+
+        function wrapRange(range, declarations, extra = {}) {
+          const d = range.startContainer.ownerDocument;
+          const block = leafBlockOf(range.startContainer);
+          const fragment = range.extractContents();
+          const span = d.createElement('span');
+          for (const [property, value] of declarations) units.setInlineStyle(span, property, value);
+          for (const [name, value] of Object.entries(extra)) span.setAttribute(name, value);
+          span.appendChild(fragment);
+          range.insertNode(span);
+          if (block) removeEmptyInlines(block);
+          return span;
+        }
+
+        function clearRange(range) {
+          const block = leafBlockOf(range.startContainer);
+          const fragment = range.extractContents();
+          for (const element of Array.from(fragment.querySelectorAll('*'))) {
+            element.removeAttribute('style');
+            element.removeAttribute('data-doc-character-style');
+            element.removeAttribute('data-orlix-script');
+            if (['a', 'b', 'strong', 'i', 'em', 'u', 's', 'strike', 'sub', 'sup', 'font', 'span'].includes(element.localName)) unwrap(element);
+          }
+          // Leave the inline wrappers around the piece: split them at the range.
+          const holderBlock = block;
+          range.insertNode(fragment);
+          if (holderBlock) {
+            isolateFromInlineAncestors(holderBlock, range);
+            removeEmptyInlines(holderBlock);
+          }
+        }
+
+        // Moves the content of `range` out of its inline ancestors up to the block.
+        function isolateFromInlineAncestors(block, range) {
+          let ancestor = range.startContainer.nodeType === 1 ? range.startContainer : range.startContainer.parentNode;
+          while (ancestor && ancestor !== block && ancestor.parentNode && ancestor.parentNode !== block.parentNode) {
+            const parent = ancestor.parentNode;
+            if (ancestor === block) break;
+            const d = block.ownerDocument;
+            const before = d.createRange();
+            before.setStart(ancestor, 0);
+            before.setEnd(range.startContainer, range.startOffset);
+            const after = d.createRange();
+            after.setStart(range.endContainer, range.endOffset);
+            after.setEnd(ancestor, ancestor.childNodes.length);
+            const head = ancestor.cloneNode(false);
+            head.appendChild(before.extractContents());
+            const tail = ancestor.cloneNode(false);
+            tail.appendChild(after.extractContents());
+            parent.insertBefore(head, ancestor);
+            parent.insertBefore(tail, ancestor.nextSibling);
+            const middle = d.createRange();
+            middle.selectNodeContents(ancestor);
+            range.setStart(middle.startContainer, middle.startOffset);
+            range.setEnd(middle.endContainer, middle.endOffset);
+            unwrap(ancestor);
+            ancestor = parent;
+            if (parent === block) break;
+          }
+        }
+
+        function computedSizePt(range) {
+          const node = textNodesIn(range)[0] || range.startContainer;
+          const element = node.nodeType === 1 ? node : node.parentNode;
+          const pxSize = parseFloat(doc().defaultView.getComputedStyle(element).fontSize) || 16;
+          return Math.round((pxSize * 72 / 96) * 100) / 100;
+        }
+
+        function titleCase(text) {
+          return text.replace(/(^|[\s\u00a0])(\S)/g, (whole, space, letter) => space + letter.toUpperCase());
+        }
+
+        // Runs one direct formatting command on a range (the live selection's
+        // range). Returns {changed, label}.
+        function exec(command, value, range) {
+          if (!range || typeof range.cloneRange !== 'function') throw new TypeError(`exec needs a range, got ${String(range)}`);
+          if (range.collapsed) return { changed: false, label: '' };
+          const pieces = selectionSubranges(range).reverse();
+          if (!pieces.length) return { changed: false, label: '' };
+          if (command === 'clearFormatting') {
+            for (const piece of pieces) clearRange(piece);
+            return { changed: true, label: LABELS.cleared };
+          }
+          if (command === 'changeCase') {
+            const mode = String(value);
+            if (!['lower', 'upper', 'title'].includes(mode)) throw new Error(`changeCase needs lower, upper or title, got ${mode}`);
+            for (const piece of pieces) {
+              for (const node of textNodesIn(piece)) {
+                const start = node === piece.startContainer ? piece.startOffset : 0;
+                const end = node === piece.endContainer ? piece.endOffset : node.data.length;
+                const part = node.data.slice(start, end);
+                const changed = mode === 'lower' ? part.toLocaleLowerCase() : mode === 'upper' ? part.toLocaleUpperCase() : titleCase(part);
+                node.data = node.data.slice(0, start) + changed + node.data.slice(end);
+              }
+            }
+            return { changed: true, label: LABELS.formatting };
+          }
+          if (has(TOGGLES, command)) {
+            const toggle = TOGGLES[command];
+            const off = pieces.every((piece) => isCovered(command, piece, leafBlockOf(piece.startContainer)));
+            for (const piece of pieces) {
+              const fragmentProps = [toggle.property];
+              const declarations = [[toggle.property, off ? toggle.off : toggle.on]];
+              const extra = {};
+              if (toggle.script) {
+                if (!off) {
+                  declarations.push(['font-size', '0.8em']);
+                  extra['data-orlix-script'] = toggle.script;
+                }
+              }
+              const block = leafBlockOf(piece.startContainer);
+              const span = wrapRange(piece, declarations, extra);
+              stripNested(span, fragmentProps, toggle.tags);
+              if (off && toggle.script) {
+                units.removeInlineStyle(span, 'font-size');
+                isolateScript(span, toggle);
+              }
+              if (block) removeEmptyInlines(block);
+            }
+            return { changed: true, label: LABELS.formatting };
+          }
+          const setters = {
+            color: () => [['color', value || '#111111'], ['color']],
+            highlight: () => [['background-color', value || 'transparent'], ['background-color']],
+            fontName: () => [['font-family', `"${String(value || 'Inter').replace(/["'\\;{}<>]/g, '')}"`], ['font-family']],
+            fontSize: () => {
+              const size = Number(value);
+              if (!Number.isFinite(size)) throw new Error(`fontSize needs a size in points, got ${String(value)}`);
+              return [['font-size', pt(Math.min(MAX_FONT_PT, Math.max(MIN_FONT_PT, size)))], ['font-size']];
+            },
+          };
+          if (command === 'grow' || command === 'shrink') {
+            for (const piece of pieces) {
+              const size = nextFontSize(computedSizePt(piece), command === 'grow' ? 1 : -1);
+              const span = wrapRange(piece, [['font-size', pt(size)]]);
+              stripNested(span, ['font-size'], []);
+            }
+            return { changed: true, label: LABELS.formatting };
+          }
+          if (!has(setters, command)) throw new Error(`Unknown formatting command: ${String(command)}`);
+          const [declaration, props] = setters[command]();
+          const safe = safeValue(declaration[1]);
+          if (!safe) throw new Error(`Formatting value is not allowed: ${String(value)}`);
+          for (const piece of pieces) {
+            const span = wrapRange(piece, [[declaration[0], safe]]);
+            stripNested(span, props, []);
+          }
+          return { changed: true, label: LABELS.formatting };
+        }
+
+        // Script removal also lifts the text out of an enclosing script wrapper.
+        function isolateScript(span, toggle) {
+          const wrapper = span.parentNode && span.parentNode.closest
+            ? span.parentNode.closest(`${toggle.tags.join(',')},[data-orlix-script="${toggle.script}"]`)
+            : null;
+          if (!wrapper) return;
+          const block = leafBlockOf(wrapper);
+          if (!block) return;
+          const range = span.ownerDocument.createRange();
+          range.selectNode(span);
+          isolateFromInlineAncestors(block, range);
+        }
+
+        // Character style on each sub-range.
+        function applyCharacterStyle(name, range) {
+          const styles = modelStyles();
+          if (!has(styles, name) || resolved(name).type !== 'character') throw new Error(`Unknown character style: ${String(name)}`);
+          if (!range || range.collapsed || !range.toString().trim()) return { changed: false, label: '', message: 'Select text first.' };
+          for (const piece of selectionSubranges(range).reverse()) {
+            const span = wrapRange(piece, [], { 'data-doc-character-style': name });
+            for (const inner of Array.from(span.querySelectorAll('[data-doc-character-style]'))) {
+              inner.removeAttribute('data-doc-character-style');
+              inner.removeAttribute('style');
+            }
+          }
+          refreshStylesheet();
+          return { changed: true, label: LABELS.styleApplied };
+        }
+
+        return {
+          applyDocumentStyles,
+          refreshStylesheet,
+          resolvedStyleDefinition: resolved,
+          flowRules,
+          applyHeadingNumbering,
+          toggleHeadingNumbering,
+          setStyle,
+          applyCharacterStyle,
+          selectionSubranges,
+          exec,
+        };
+      }
+
+      return {
+        LABELS,
+        FONT_SIZE_STEPS,
+        resolveDefinition,
+        styleDependsOn,
+        styleExplicitPropsAgainstParent,
+        cssDeclarations,
+        stylesheetText,
+        flowRulesFor,
+        nextFontSize,
+        headingLabels,
+        createStyleRuntime,
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);
