@@ -476,6 +476,8 @@ export async function startApp(options = {}) {
     app.windowTitle = async () => (await mainWindow()).title;
     app.requestClose = async () => runTool(['close', String((await mainWindow()).id)], app.env);
     app.screenshot = async (file) => {
+      // Let the page paint what the test just did before capturing it.
+      await session.executeScript('return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));');
       const data = await session.screenshot();
       writeFileSync(file, Buffer.from(data, 'base64'));
       return file;

@@ -14,10 +14,16 @@ function pageHelpers() {
   });
   let engine = null;
   const layoutEngine = () => {
+    if (!engine && !window.OrlixDocumentPaginationActive && window.OrlixDocumentProfile.layout) engine = window.OrlixDocumentProfile.layout();
     if (!engine) {
       engine = (window.OrlixDocumentPaginationActive || window.OrlixDocumentPagination).createLayoutEngine({
         stack, getModel: model, collector,
-        toast: (text) => { window.__orlixLayoutToasts = (window.__orlixLayoutToasts || []).concat(text); },
+        toast: (text) => {
+          const item = document.createElement('div');
+          item.className = 'orlix-toast';
+          item.textContent = text;
+          document.getElementById('toastRegion').append(item);
+        },
       });
     }
     return engine;
@@ -86,8 +92,10 @@ function pageHelpers() {
     m.sections[0].footer = window.OrlixDocumentPageSpec.normalizeHeaderFooterSpec({});
     m.sections[0].pageNumber = window.OrlixDocumentPageSpec.normalizePageNumberSpec({});
     window.OrlixDocumentPageSpec.syncLegacySectionFields(m);
-    window.__orlixLayoutToasts = [];
+    for (const toast of document.querySelectorAll('#toastRegion .orlix-toast')) toast.remove();
   }
+
+  const toasts = () => Array.from(document.querySelectorAll('#toastRegion .orlix-toast')).map((toast) => toast.textContent);
 
   function layout(html) {
     const started = performance.now();
@@ -148,7 +156,8 @@ function pageHelpers() {
       const room = target.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom - spacing;
       gaps.push({
         page: index + 1, room, lineHeight, endsWithBreak, continuation,
-        keep: last.getAttribute('data-keep-with-next') === '1', tag: next.localName,
+        keep: last.getAttribute('data-keep-with-next') === '1' || next.getAttribute('data-keep-with-next') === '1',
+        tag: next.localName,
       });
     }
     const pageText = list.map((page) => {
@@ -165,7 +174,7 @@ function pageHelpers() {
     return template.content.textContent;
   };
 
-  window.__orlixLayout = { generate, setPage, resetDocument, layout, measure, saved, textOf, engine: layoutEngine, pages };
+  window.__orlixLayout = { toasts, generate, setPage, resetDocument, layout, measure, saved, textOf, engine: layoutEngine, pages };
   return true;
 }
 

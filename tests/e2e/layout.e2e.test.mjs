@@ -16,7 +16,6 @@ function checkInvariants(facts, input, { strictFill, linesAllowed = 1 }) {
     assert.ok(gap.room < allowed + 1,
       `page ${gap.page} leaves ${gap.room.toFixed(1)} px while the next line (${gap.tag}, ${gap.lineHeight.toFixed(1)} px) needs less`);
   }
-  assert.equal(new Set(facts.ids).size, new Set(facts.ids).size);
 }
 
 describe('pagination in the real engine', () => {
@@ -55,7 +54,7 @@ describe('pagination in the real engine', () => {
         t.setPage({ margins: { top: 25.4, right: 25.4, bottom: 25.4, left: 25.4 } });
         t.layout(t.saved());
         const back = t.measure();
-        return { html, saved, inputText: t.textOf(html), first, facts, reopened, narrow, back, toasts: window.__orlixLayoutToasts };
+        return { html, saved, inputText: t.textOf(html), first, facts, reopened, narrow, back, toasts: t.toasts() };
       }, options);
       assert.deepEqual(result.toasts, []);
       assert.ok(result.first.stats, 'the layout run succeeded');
@@ -99,7 +98,7 @@ describe('pagination in the real engine', () => {
     const result = await run(() => {
       const t = window.__orlixLayout;
       t.resetDocument();
-      t.layout(t.generate({ seed: 21, paragraphs: 80, maxWords: 90 }));
+      t.layout(t.generate({ seed: 21, paragraphs: 60, maxWords: 260 }));
       const split = Array.from(document.querySelectorAll('#pageStack [data-orlix-flow-continuation-end="1"]'));
       const lines = (element) => {
         const range = document.createRange();
@@ -194,11 +193,11 @@ describe('pagination in the real engine', () => {
       runtime.setUpFlowTargets = () => { throw new Error('boom'); };
       let outcome;
       try { outcome = engine.layoutHtml('<p>Other</p>'); } finally { runtime.setUpFlowTargets = original; }
-      return { outcome, text: document.getElementById('pageStack').textContent, toasts: window.__orlixLayoutToasts, error: engine.lastError() };
+      return { outcome, text: document.getElementById('pageStack').textContent, toasts: t.toasts(), failure: engine.lastError() };
     });
     assert.equal(result.outcome, false);
     assert.equal(result.text, 'Previous view');
     assert.deepEqual(result.toasts, ['Layout change could not be completed. The previous document view was restored.']);
-    assert.equal(result.error, 'boom');
+    assert.equal(result.failure, 'boom');
   });
 });

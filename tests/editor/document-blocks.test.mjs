@@ -197,3 +197,21 @@ test('payload and emptiness of blocks', () => {
   assert.equal(full.outerHTML, '<p>x</p>');
   assert.equal(blocks.isEmptyBlock('text'), false);
 });
+
+test('the module\'s own collector reads the page stack of the page', () => {
+  const workspace = document.createElement('main');
+  workspace.innerHTML = '<div id="pageStack" class="page-stack">'
+    + '<section class="doc-page" data-page="1"><div class="page-content"><p data-doc-block-id="k" data-orlix-flow-continuation-end="1">on </p></div></section>'
+    + '<section class="doc-page" data-page="2"><div class="page-content"><p data-doc-block-id="k" data-orlix-flow-continuation-start="1">two pages</p></div></section>'
+    + '</div>';
+  document.body.appendChild(workspace);
+  const seen = [];
+  blocks.configure({ onSerialized: (html) => seen.push(html) });
+  try {
+    assert.equal(blocks.serializeHtml(), '<p data-doc-block-id="k">on two pages</p>');
+    assert.deepEqual(seen, ['<p data-doc-block-id="k">on two pages</p>']);
+  } finally {
+    blocks.configure({ onSerialized: null });
+    workspace.remove();
+  }
+});

@@ -207,7 +207,7 @@
             while (old.firstChild) content.insertBefore(old.firstChild, old);
             old.remove();
           }
-          for (const name of ['display', 'grid-template-columns', 'grid-template-rows', 'column-count', 'column-gap']) {
+          for (const name of ['display', 'grid-template-columns', 'grid-template-rows', 'column-count', 'column-gap', 'direction']) {
             content.style.removeProperty(name);
           }
           delete content.dataset.unequalColumnFlow;
@@ -230,6 +230,8 @@
           if (hasUnequalColumns(spec)) content.dataset.unequalColumnFlow = '1';
           const rtl = /^rl/.test(spec.writingMode);
           content.dataset.columnFlowDirection = rtl ? 'rtl' : 'ltr';
+          // Columns stand left to right; right-to-left text fills them from the right.
+          content.style.setProperty('direction', 'ltr');
           const columns = geometry.map((column, i) => {
             const box = doc().createElement('div');
             box.className = COLUMN_CLASS;
@@ -240,6 +242,7 @@
             box.style.gridRow = '1';
             if (column.startIndentMm) box.style.paddingInlineStart = `${column.startIndentMm}mm`;
             if (column.endIndentMm) box.style.paddingInlineEnd = `${column.endIndentMm}mm`;
+            if (rtl) box.style.direction = 'rtl';
             content.appendChild(box);
             return box;
           });
@@ -442,9 +445,8 @@
               if (element.querySelector('[data-field="page"]')) pageFieldShown = true;
             }
             const field = page.querySelector(':scope > .page-number-field');
-            for (const position of POSITIONS) field.classList.remove(`page-number-${position}`);
-            field.classList.add(`page-number-${numbering.position}`);
             const show = numbering.enabled && !pageFieldShown && (!firstInSection || numbering.showOnFirstPage);
+            for (const position of POSITIONS) field.classList.toggle(`page-number-${position}`, show && position === numbering.position);
             field.textContent = show ? page.dataset.displayPageNumber : '';
             field.hidden = !show;
             applySectionVarsToPage(page, section);

@@ -1,6 +1,6 @@
-// Page setup records: normalization of the page spec (paper, orientation,
+// Page setup records: normalization of the page setup (paper, orientation,
 // margins, columns, separators, border), the header/footer and page-number
-// specs, the section records and the sections list, and the mirroring of the
+// records, the section records and the sections list, and the mirroring of the
 // first section into the document's top-level page/header/footer/pageNumber.
 (function (root) {
   'use strict';
@@ -141,36 +141,36 @@
         return [first * factor, second * factor, extra * factor];
       }
 
-      function keepUsableBody(spec) {
-        const margins = spec.margins;
-        const gutter = numeric(spec.gutterMm);
-        const [left, right, gutterFit] = fitPair(margins.left, margins.right, spec.widthMm, gutter === null ? 0 : Math.max(0, gutter));
+      function keepUsableBody(setup) {
+        const margins = setup.margins;
+        const gutter = numeric(setup.gutterMm);
+        const [left, right, gutterFit] = fitPair(margins.left, margins.right, setup.widthMm, gutter === null ? 0 : Math.max(0, gutter));
         margins.left = left;
         margins.right = right;
-        if (gutter !== null) spec.gutterMm = gutterFit;
+        if (gutter !== null) setup.gutterMm = gutterFit;
 
-        const contentTop = numeric(spec.contentTopMm);
-        const contentBottom = numeric(spec.contentBottomMm);
+        const contentTop = numeric(setup.contentTopMm);
+        const contentBottom = numeric(setup.contentBottomMm);
         const top = Math.max(margins.top, contentTop === null ? 0 : contentTop);
         const bottom = Math.max(margins.bottom, contentBottom === null ? 0 : contentBottom);
-        const [topFit, bottomFit] = fitPair(top, bottom, spec.heightMm);
+        const [topFit, bottomFit] = fitPair(top, bottom, setup.heightMm);
         if (topFit !== top || bottomFit !== bottom) {
           margins.top = Math.min(margins.top, topFit);
           margins.bottom = Math.min(margins.bottom, bottomFit);
-          if (contentTop !== null) spec.contentTopMm = Math.min(Math.max(0, contentTop), topFit);
-          if (contentBottom !== null) spec.contentBottomMm = Math.min(Math.max(0, contentBottom), bottomFit);
+          if (contentTop !== null) setup.contentTopMm = Math.min(Math.max(0, contentTop), topFit);
+          if (contentBottom !== null) setup.contentBottomMm = Math.min(Math.max(0, contentBottom), bottomFit);
         }
 
-        if (spec.columns > 1) {
-          const body = spec.widthMm - margins.left - margins.right - (gutter === null ? 0 : spec.gutterMm);
-          const gaps = spec.columnDefinitions.slice(0, -1)
-            .map((column) => (column.gapAfterMm === null ? spec.columnGapMm : column.gapAfterMm));
+        if (setup.columns > 1) {
+          const body = setup.widthMm - margins.left - margins.right - (gutter === null ? 0 : setup.gutterMm);
+          const gaps = setup.columnDefinitions.slice(0, -1)
+            .map((column) => (column.gapAfterMm === null ? setup.columnGapMm : column.gapAfterMm));
           const gapTotal = gaps.reduce((sum, gap) => sum + gap, 0);
-          const room = Math.max(0, body - spec.columns * MIN_COLUMN_MM);
+          const room = Math.max(0, body - setup.columns * MIN_COLUMN_MM);
           if (gapTotal > room) {
             const factor = gapTotal === 0 ? 0 : room / gapTotal;
-            spec.columnGapMm *= factor;
-            for (const column of spec.columnDefinitions) {
+            setup.columnGapMm *= factor;
+            for (const column of setup.columnDefinitions) {
               if (column.gapAfterMm !== null) column.gapAfterMm *= factor;
             }
           }
@@ -184,7 +184,7 @@
       function normalizePageSpec(page, pageSizes = units.PAGE_SIZES, margins = units.MARGINS) {
         const source = isRecord(page) ? copy(page) : {};
         const normalMargins = isRecord(margins) && isRecord(margins.normal) ? margins.normal : units.MARGINS.normal;
-        const spec = {
+        const setup = {
           size: 'A4',
           orientation: 'portrait',
           margins: { ...normalMargins },
@@ -195,34 +195,34 @@
           border: { ...DEFAULT_BORDER },
           ...source,
         };
-        spec.hyphenate = source.hyphenate === true;
-        spec.margins = normalizeMargins({ ...normalMargins, ...(isRecord(source.margins) ? source.margins : {}) });
-        spec.border = { ...DEFAULT_BORDER, ...(isRecord(source.border) ? source.border : {}) };
+        setup.hyphenate = source.hyphenate === true;
+        setup.margins = normalizeMargins({ ...normalMargins, ...(isRecord(source.margins) ? source.margins : {}) });
+        setup.border = { ...DEFAULT_BORDER, ...(isRecord(source.border) ? source.border : {}) };
         const columns = numeric(source.columns);
-        spec.columns = columns === null ? 1 : clamp(Math.floor(columns), 1, MAX_COLUMNS);
-        spec.columnGapMm = clampedNumber(source.columnGapMm, 0, 100, 8);
-        spec.writingMode = oneOf(source.writingMode, WRITING_MODES, 'lr-tb');
-        spec.columnDefinitions = normalizeColumnDefinitions(source.columnDefinitions, spec.columns);
-        spec.columnSeparator = normalizeColumnSeparator(source.columnSeparator);
-        spec.footnoteSeparator = normalizeFootnoteSeparator(source.footnoteSeparator);
-        if (typeof spec.orientation !== 'string' || spec.orientation === '') spec.orientation = 'portrait';
+        setup.columns = columns === null ? 1 : clamp(Math.floor(columns), 1, MAX_COLUMNS);
+        setup.columnGapMm = clampedNumber(source.columnGapMm, 0, 100, 8);
+        setup.writingMode = oneOf(source.writingMode, WRITING_MODES, 'lr-tb');
+        setup.columnDefinitions = normalizeColumnDefinitions(source.columnDefinitions, setup.columns);
+        setup.columnSeparator = normalizeColumnSeparator(source.columnSeparator);
+        setup.footnoteSeparator = normalizeFootnoteSeparator(source.footnoteSeparator);
+        if (typeof setup.orientation !== 'string' || setup.orientation === '') setup.orientation = 'portrait';
 
-        const preset = presetOf(pageSizes, spec.size);
+        const preset = presetOf(pageSizes, setup.size);
         if (preset) {
-          const landscape = spec.orientation === 'landscape';
-          spec.widthMm = landscape ? preset.height : preset.width;
-          spec.heightMm = landscape ? preset.width : preset.height;
+          const landscape = setup.orientation === 'landscape';
+          setup.widthMm = landscape ? preset.height : preset.width;
+          setup.heightMm = landscape ? preset.width : preset.height;
         } else {
-          spec.size = 'Custom';
+          setup.size = 'Custom';
           const width = numeric(source.widthMm);
           const height = numeric(source.heightMm);
-          spec.widthMm = width !== null && width > 0 ? width : units.PAGE_SIZES.A4.width;
-          spec.heightMm = height !== null && height > 0 ? height : units.PAGE_SIZES.A4.height;
+          setup.widthMm = width !== null && width > 0 ? width : units.PAGE_SIZES.A4.width;
+          setup.heightMm = height !== null && height > 0 ? height : units.PAGE_SIZES.A4.height;
         }
-        spec.widthMm = clamp(spec.widthMm, MIN_PAGE_MM, MAX_PAGE_MM);
-        spec.heightMm = clamp(spec.heightMm, MIN_PAGE_MM, MAX_PAGE_MM);
-        keepUsableBody(spec);
-        return spec;
+        setup.widthMm = clamp(setup.widthMm, MIN_PAGE_MM, MAX_PAGE_MM);
+        setup.heightMm = clamp(setup.heightMm, MIN_PAGE_MM, MAX_PAGE_MM);
+        keepUsableBody(setup);
+        return setup;
       }
 
       function escapeHtml(text) {

@@ -365,6 +365,7 @@
                 advance();
                 continue;
               }
+              state.measurements += 1; // the splitter lays out one probe of the whole block
               const parts = splitter.splitBlockToFit(current, target, {
                 overflows,
                 rules: { enabled: rules.widowOrphan, widows: rules.widows, orphans: rules.orphans },

@@ -16,7 +16,7 @@
   root.OrlixModules.define('OrlixDocumentProfile', {
     version: VERSION,
     needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks', 'OrlixDocumentUnits'],
-    optional: ['OrlixPlatform', 'OrlixDocumentContentSanitizer'],
+    optional: ['OrlixPlatform', 'OrlixDocumentContentSanitizer', 'OrlixDocumentPagination'],
     create(collaborators, scope) {
       const {
         OrlixDocumentModel: models,
@@ -162,8 +162,28 @@
         return template.content;
       }
 
-      // One page holding the whole document; pagination comes with the layout engine.
+      // ---- layout engine: the document distributed over real pages ----------
+      let layout = null;
+      function layoutEngine() {
+        const pagination = collaborators.OrlixDocumentPagination;
+        if (!layout && pagination && blocks) {
+          layout = pagination.createLayoutEngine({ stack: pageStack, getModel: () => state.model, collector: blocks, toast });
+        }
+        return layout;
+      }
+
+      // The document laid out on pages; without the layout engine (or when its
+      // first run fails) one page holds the whole document.
       function render(model) {
+        const engine = layoutEngine();
+        if (engine) {
+          const source = contentFragment(model.html);
+          engine.distributeBlocks(blocks.canonicalBlocksFromNodes(Array.from(source.childNodes)));
+          if (pages().length) {
+            refreshStatus();
+            return;
+          }
+        }
         const stack = pageStack();
         const page = createPage(0);
         applyPageVars(page, model);
@@ -467,6 +487,7 @@
         requestOpen,
         markDirty,
         getModel: () => state.model,
+        layout: () => layoutEngine(),
         state: () => ({
           dirty: state.dirty,
           editRevision: state.editRevision,

@@ -298,9 +298,26 @@
         let normalRatio = 0;
         const resolvedCache = { key: null, map: new Map() };
 
+        // The model's styles. A style without an explicit list (a new
+        // document's copy of the defaults has none) gets one the first time
+        // the runtime sees it: a default style the list of its default, any
+        // other style the properties that differ from its parent now. Later
+        // edits of a parent then reach the properties a style does not set.
+        let pristine = null;
         function modelStyles() {
           const model = getModel();
-          return model && isRecord(model.styles) ? model.styles : defaults.cloneDefaultStyles();
+          const stored = model && isRecord(model.styles) ? model.styles : null;
+          if (!stored) return defaults.normalizeAllStyles({}, null);
+          const missing = Object.keys(stored).filter((name) => isRecord(stored[name]) && !Array.isArray(stored[name]._explicit));
+          if (missing.length) {
+            if (!pristine) pristine = defaults.normalizeAllStyles({}, null);
+            const derived = defaults.normalizeAllStyles(stored, model.outlineNumbering);
+            for (const name of missing) {
+              const source = has(pristine, name) ? pristine[name] : derived[name];
+              stored[name]._explicit = source && Array.isArray(source._explicit) ? source._explicit.slice() : [];
+            }
+          }
+          return stored;
         }
 
         function resolved(name) {

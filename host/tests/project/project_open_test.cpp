@@ -20,8 +20,8 @@ TEST_F(ProjectOpen, APickedProjectComesBackWithItsBytesACanonicalPathAndAFreshTo
   dialogs_.answer(root_ / "shortcut" / "." / "Essay.owrite");
   const Json opened = ok("pick_project");
   EXPECT_EQ(opened.value("path", ""), file.string());
-  EXPECT_EQ(base64_decode(opened.value("packageBase64", "")).bytes,
-            std::vector<std::uint8_t>(package("v0").begin(), package("v0").end()));
+  const std::string bytes = package("v0");
+  EXPECT_EQ(base64_decode(opened.value("packageBase64", "")).bytes, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   const std::regex uuid_v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   EXPECT_TRUE(std::regex_match(opened.value("token", ""), uuid_v4)) << opened.value("token", "");
 

@@ -55,7 +55,8 @@ TEST(ProjectWriteCrash, AKilledSaveLeavesTheProjectAndItsBackupComplete) {
   const fs::path target = folder / "Essay.owrite";
   const fs::path backup = folder / "Essay.owrite.bak";
 
-  // Large enough that a kill often lands inside a write.
+  // Large enough that a kill often lands inside a write; the delays span a
+  // few saves, flushes to disk included.
   std::vector<std::string> versions;
   std::vector<std::string> versions_base64;
   for (char fill : {'a', 'b', 'c'}) {
@@ -68,7 +69,7 @@ TEST(ProjectWriteCrash, AKilledSaveLeavesTheProjectAndItsBackupComplete) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delay_us(0, 30'000);
+  std::uniform_int_distribution<int> delay_us(0, 120'000);
 
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   std::set<std::string> seen;

@@ -1,5 +1,5 @@
-// Page setup records: page spec normalization with its clamps, header/footer
-// and page-number specs, the sections list and the mirrored top-level fields.
+// Page setup records: page setup normalization with its clamps, header/footer
+// and page-number records, the sections list and the mirrored top-level fields.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadEditorScripts, plain } from './load.mjs';
@@ -9,9 +9,9 @@ const scope = loadEditorScripts([
   'editor/assets/js/document-ids.js',
   'editor/assets/js/document-page-spec.js',
 ]);
-const spec = scope.OrlixDocumentPageSpec;
+const pageSetup = scope.OrlixDocumentPageSpec;
 const units = scope.OrlixDocumentUnits;
-const normalize = (page) => plain(spec.normalizePageSpec(page));
+const normalize = (page) => plain(pageSetup.normalizePageSpec(page));
 const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 1e-9, `${what}: ${actual} != ${expected}`);
 
 test('paper size and orientation give the page dimensions', () => {
@@ -68,20 +68,20 @@ test('columns, gaps, separators and the page border are normalized', () => {
 
 test('margins and gaps never leave the page without a body', () => {
   const tooWide = normalize({ size: 'A5', margins: { left: 100, right: 100, top: 20, bottom: 20 } });
-  near(tooWide.margins.left + tooWide.margins.right, 148 - spec.MIN_BODY_MM, 'horizontal margins');
+  near(tooWide.margins.left + tooWide.margins.right, 148 - pageSetup.MIN_BODY_MM, 'horizontal margins');
   near(tooWide.margins.left, tooWide.margins.right, 'proportion kept');
   assert.equal(tooWide.margins.top, 20);
 
   const tooTall = normalize({ size: 'Custom', widthMm: 100, heightMm: 30, margins: { top: 30, bottom: 10 } });
-  near(tooTall.margins.top + tooTall.margins.bottom, 30 - spec.MIN_BODY_MM, 'vertical margins');
+  near(tooTall.margins.top + tooTall.margins.bottom, 30 - pageSetup.MIN_BODY_MM, 'vertical margins');
   near(tooTall.margins.top, 3 * tooTall.margins.bottom, 'proportion kept');
 
   const contentLimits = normalize({ contentTopMm: 200, contentBottomMm: 200 });
   assert.ok(297 - Math.max(contentLimits.margins.top, contentLimits.contentTopMm)
-    - Math.max(contentLimits.margins.bottom, contentLimits.contentBottomMm) >= spec.MIN_BODY_MM - 1e-9);
+    - Math.max(contentLimits.margins.bottom, contentLimits.contentBottomMm) >= pageSetup.MIN_BODY_MM - 1e-9);
 
   const gutter = normalize({ margins: { left: 50, right: 50 }, gutterMm: 200 });
-  assert.ok(210 - gutter.margins.left - gutter.margins.right - gutter.gutterMm >= spec.MIN_BODY_MM - 1e-9);
+  assert.ok(210 - gutter.margins.left - gutter.margins.right - gutter.gutterMm >= pageSetup.MIN_BODY_MM - 1e-9);
 
   const gaps = normalize({ columns: 12, columnGapMm: 100, margins: { left: 10, right: 10 } });
   const gapTotal = gaps.columnGapMm * 11;
@@ -92,10 +92,10 @@ test('margins and gaps never leave the page without a body', () => {
 });
 
 test('header, footer and page-number specs', () => {
-  const legacy = plain(spec.normalizeHeaderFooterSpec({ text: 'A & <B>\nline' }));
+  const legacy = plain(pageSetup.normalizeHeaderFooterSpec({ text: 'A & <B>\nline' }));
   assert.equal(legacy.html, 'A &amp; &lt;B&gt;\nline');
   assert.equal(legacy.text, 'A & <B>\nline');
-  const rich = plain(spec.normalizeHeaderFooterSpec({ html: ' <b>Essay</b><br>page&nbsp;one ', text: 'stale', differentFirstPage: 'yes' }));
+  const rich = plain(pageSetup.normalizeHeaderFooterSpec({ html: ' <b>Essay</b><br>page&nbsp;one ', text: 'stale', differentFirstPage: 'yes' }));
   assert.deepEqual(
     [rich.text, rich.firstHtml, rich.evenHtml, rich.differentFirstPage, rich.differentOddEven, rich.linkToPrevious],
     ['Essay\npage one', '', '', false, false, false],
@@ -111,7 +111,7 @@ test('header, footer and page-number specs', () => {
     [{ restartAt: 7 }, { restartAt: 7 }],
   ];
   for (const [raw, expected] of numberCases) {
-    const result = plain(spec.normalizePageNumberSpec(raw));
+    const result = plain(pageSetup.normalizePageNumberSpec(raw));
     for (const [key, value] of Object.entries(expected)) assert.deepEqual(result[key], value, `${JSON.stringify(raw)} ${key}`);
   }
 });
@@ -123,8 +123,8 @@ test('the sections list is rebuilt and mirrored into the top-level fields', () =
     footer: null,
     pageNumber: { enabled: true },
   };
-  spec.ensureSectionsModel(model);
-  spec.syncLegacySectionFields(model);
+  pageSetup.ensureSectionsModel(model);
+  pageSetup.syncLegacySectionFields(model);
   assert.equal(model.sections.length, 1);
   assert.equal(model.sections[0].id, 'section-1');
   assert.equal(model.sections[0].startType, 'next-page');
@@ -144,8 +144,8 @@ test('the sections list is rebuilt and mirrored into the top-level fields', () =
       'garbage',
     ],
   };
-  spec.ensureSectionsModel(stored);
-  spec.syncLegacySectionFields(stored);
+  pageSetup.ensureSectionsModel(stored);
+  pageSetup.syncLegacySectionFields(stored);
   const sections = plain(stored.sections);
   assert.equal(sections[0].id, 'section-1');
   assert.equal(sections[0].startType, 'next-page');
