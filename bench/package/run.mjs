@@ -149,6 +149,23 @@ async function saveOnce(env, fixture, samples, measured) {
     readRecord.integrity.publicKey, readRecord.integrity.signature, readPayload,
   ));
   expect(chainOk === true && signatureOk === true, 'read-back chain and signature check out');
+  // The chain check split in its two halves: canonical text of every event's
+  // core, and the awaited SHA-256 per link; then the same links hashed
+  // synchronously by Node, the floor for per-event hashing.
+  const cores = await s.time('    event cores to canonical text', () => readRecord.events.map(
+    (event) => evidence.canonicalText(evidence.eventCore(event)),
+  ));
+  const last = await s.time('    awaited sha256() per link', async () => {
+    let previousHash = '';
+    for (const core of cores) previousHash = await evidence.sha256(`${previousHash}\n${core}`);
+    return previousHash;
+  });
+  const lastSync = await s.time('    ref: node:crypto SHA-256 per link', () => {
+    let previousHash = '';
+    for (const core of cores) previousHash = crypto.createHash('sha256').update(`${previousHash}\n${core}`).digest('hex');
+    return previousHash;
+  });
+  expect(last === readRecord.events.at(-1).chainHash && lastSync === last, 'the split chain check ends on the stored hash');
 
   // The references, over the same values and bytes.
   await s.time('ref: stringify + digest of document', () => stringifyAndDigest(doc));
@@ -210,6 +227,8 @@ async function benchSave(env) {
     '  re-serialise + hash record': ['record stringify+digest', refRecord],
     '  chain check (chainValid)': ['record stringify+digest', refRecord],
     '  canonical text (verify payload)': ['record stringify+digest', refRecord],
+    '    event cores to canonical text': ['record stringify+digest', refRecord],
+    '    awaited sha256() per link': ['node:crypto per link', m('    ref: node:crypto SHA-256 per link')],
   };
   refs[`append events (1 change, ${journalCount} journal, 1 save)`] = ['record stringify+digest', refRecord];
 
@@ -220,7 +239,8 @@ async function benchSave(env) {
   rows.push({ label: 'sum of the steps', ms: stepTotal, share: 1, refLabel: 'doc+record floor', refMs: refBoth });
   rows.push({ label: 'build() end to end', ms: m('build() end to end'), refLabel: 'doc+record floor', refMs: refBoth });
   for (const name of ['  open + read + parse entries', '  re-serialise + hash document', '  re-serialise + hash record',
-    '  chain check (chainValid)', '  canonical text (verify payload)', '  signature check (host)']) {
+    '  chain check (chainValid)', '    event cores to canonical text', '    awaited sha256() per link',
+    '    ref: node:crypto SHA-256 per link', '  canonical text (verify payload)', '  signature check (host)']) {
     rows.push({ label: `read-back:${name}`, ms: m(name), refLabel: refs[name]?.[0], refMs: refs[name]?.[1] });
   }
   for (const name of ['ref: stringify + digest of document', 'ref: stringify + digest of record',

@@ -44,6 +44,7 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
                                         response.reason.c_str());
   webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_set_content_type(headers, response.content_type.c_str(), nullptr);
   for (const auto& header : response.headers) {
     soup_message_headers_append(headers, header.first.c_str(), header.second.c_str());
   }
@@ -62,9 +63,10 @@ void register_asset_scheme(WebKitWebContext* context, const AssetTable& table,
   webkit_web_context_register_uri_scheme(
       context, kAppScheme, answer, source,
       +[](gpointer data) { delete static_cast<SchemeSource*>(data); });
+  // Not registered as "local": WebKit gives local pages file-like unique
+  // origins for requests, which makes fetch() of the app's own files fail.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
-  webkit_security_manager_register_uri_scheme_as_local(security, kAppScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
 }
 

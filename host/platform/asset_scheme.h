@@ -9,8 +9,9 @@
 namespace orlix {
 
 // The table must outlive the context. Also registers the scheme with the
-// security manager as secure, local and CORS-enabled, so pages get a secure
-// context (crypto.subtle, storage) and may fetch their own files.
+// security manager as secure and CORS-enabled, so pages get a secure context
+// (crypto.subtle, storage) under the origin orlix://app and may fetch their
+// own files.
 void register_asset_scheme(WebKitWebContext* context, const AssetTable& table,
                            ContentSniffer sniff);
 

@@ -83,52 +83,59 @@ void create_folders(const std::string& folder) {
   }
 }
 
-std::string write_temporary_file(const std::string& folder, const std::uint8_t* data, std::size_t size,
-                                 FileMode mode) {
-  std::string path;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    path = (std::filesystem::path(folder) / temporary_file_name()).string();
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode.bits);
-    if (fd < 0 && (errno != EEXIST || attempt + 1 == kNameAttempts)) throw CommandError(system_message(errno));
+TemporaryFile::TemporaryFile(const std::string& folder, FileMode mode) {
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    path_ = (std::filesystem::path(folder) / temporary_file_name()).string();
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode.bits);
+    if (fd_ < 0 && (errno != EEXIST || attempt + 1 == kNameAttempts)) throw CommandError(system_message(errno));
   }
-
-  const auto fail = [&](int error) {
-    close(fd);
-    unlink(path.c_str());
+  if (mode.exact && fchmod(fd_, mode.bits) != 0) {
+    const int error = errno;
+    close(fd_);
+    fd_ = -1;
+    unlink(path_.c_str());
     throw CommandError(system_message(error));
-  };
-  if (mode.exact && fchmod(fd, mode.bits) != 0) fail(errno);
+  }
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!placed_) unlink(path_.c_str());
+}
+
+void TemporaryFile::append(const std::uint8_t* data, std::size_t size) {
+  if (fd_ < 0) throw std::logic_error("append to the finished temporary file " + path_);
   for (std::size_t written = 0; written < size;) {
-    const ssize_t step = write(fd, data + written, size - written);
+    const ssize_t step = write(fd_, data + written, size - written);
     if (step < 0) {
       if (errno == EINTR) continue;
-      fail(errno);
+      throw CommandError(system_message(errno));
     }
     written += static_cast<std::size_t>(step);
   }
-  if (fsync(fd) != 0) fail(errno);
-  if (close(fd) != 0) {
-    const int error = errno;
-    unlink(path.c_str());
-    throw CommandError(system_message(error));
-  }
-  return path;
 }
 
-void persist_temporary_file(const std::string& temporary, const std::string& target, Replace replace) {
-  const int error = move_file(temporary, target, replace);
-  if (error != 0) {
-    unlink(temporary.c_str());
-    throw CommandError(kPersistFailed + system_message(error));
-  }
+void TemporaryFile::finish() {
+  if (fd_ < 0) return;
+  if (fsync(fd_) != 0) throw CommandError(system_message(errno));
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) throw CommandError(system_message(errno));
+}
+
+void TemporaryFile::persist(const std::string& target, Replace replace) {
+  finish();
+  const int error = move_file(path_, target, replace);
+  if (error != 0) throw CommandError(kPersistFailed + system_message(error));
+  placed_ = true;
   sync_folder(parent_folder(target));
 }
 
 void write_file_durably(const std::string& target, const std::uint8_t* data, std::size_t size, Replace replace,
                         FileMode mode) {
-  const std::string temporary = write_temporary_file(parent_folder(target), data, size, mode);
-  persist_temporary_file(temporary, target, replace);
+  TemporaryFile temporary(parent_folder(target), mode);
+  temporary.append(data, size);
+  temporary.persist(target, replace);
 }
 
 }  // namespace orlix

@@ -24,23 +24,39 @@ struct FileMode {
   bool exact = false;
 };
 
+// A temporary file being written. It is removed when the object goes away
+// unless it was moved into place. Failures throw CommandError with the
+// system's message.
+class TemporaryFile {
+ public:
+  TemporaryFile(const std::string& folder, FileMode mode);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  void append(const std::uint8_t* data, std::size_t size);
+  // Flushes the content to disk and closes the file.
+  void finish();
+  // Finishes if needed, then moves the file to `target` (replacing an
+  // existing target, or failing if one exists with Replace::Never) and
+  // flushes the folder. A failed move removes the temporary file and says
+  // "failed to persist temporary file: " followed by the system's message.
+  void persist(const std::string& target, Replace replace);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool placed_ = false;
+};
+
 // Creates `folder` and its missing parents, each new one with mode 0700.
 // Throws CommandError with the system's message.
 void create_folders(const std::string& folder);
 
-// Writes `size` bytes to a new temporary file in `folder` and flushes them to
-// disk; returns the temporary file's path. On failure nothing stays behind
-// and CommandError carries the system's message.
-std::string write_temporary_file(const std::string& folder, const std::uint8_t* data, std::size_t size,
-                                 FileMode mode);
-
-// Moves `temporary` to `target` (replacing an existing target, or failing if
-// one exists with Replace::Never) and flushes the folder. On failure the
-// temporary file is removed and CommandError says
-// "failed to persist temporary file: " followed by the system's message.
-void persist_temporary_file(const std::string& temporary, const std::string& target, Replace replace);
-
-// Both steps, in the target's folder.
+// Writes `size` bytes to a temporary file in the target's folder and moves
+// it onto `target`. On failure nothing stays behind and the target is as it was.
 void write_file_durably(const std::string& target, const std::uint8_t* data, std::size_t size, Replace replace,
                         FileMode mode);
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,16 +22,20 @@ namespace orlix {
 
 namespace {
 
-// What is at the target now, after the changed-on-disk check has passed.
+// What is at the target now, once the changed-on-disk check has passed.
 struct VerifiedTarget {
   bool exists = false;
-  std::vector<std::uint8_t> previous;  // its content, when it exists
-  mode_t mode = 0;                     // its permission bits, when it exists
+  mode_t mode = 0;                        // its permission bits, when it exists
+  std::unique_ptr<TemporaryFile> backup;  // its verified content, for a project
 };
 
-// Step 4: examine the target without following links and compare it with
-// what the token expects.
-VerifiedTarget verify_target(const ProjectTarget& target) {
+// Step 4: examines the target without following links and compares its
+// content with what the token expects. The content of an existing project is
+// copied into a temporary file as it is hashed, so that the backup holds
+// exactly the bytes that were verified without keeping them in memory; the
+// copy is removed when the check fails. A failure of that copy is step 6's
+// failure and is reported only once the content has passed the check.
+VerifiedTarget verify_target(const ProjectTarget& target, const std::string& folder, bool is_project) {
   VerifiedTarget found;
   struct stat info;
   if (lstat(target.path.c_str(), &info) != 0) {
@@ -39,21 +44,31 @@ VerifiedTarget verify_target(const ProjectTarget& target) {
     return found;
   }
   if (!S_ISREG(info.st_mode)) throw CommandError(kNoLongerRegularFile);
-  found.previous = read_bounded_file(target.path, Links::DoNotFollow);
-  if (!target.sha256 || content_hash(found.previous) != *target.sha256) throw CommandError(kChangedOnDisk);
-  found.exists = true;
   found.mode = info.st_mode & 07777;
-  return found;
-}
 
-// Step 5: the folder part must exist.
-std::string destination_folder(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  struct stat info;
-  if (folder.empty() || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    throw CommandError(kMissingDestinationFolder);
+  std::optional<std::string> backup_failure;
+  if (is_project) {
+    try {
+      found.backup = std::make_unique<TemporaryFile>(folder, FileMode{found.mode, true});
+    } catch (const CommandError& error) {
+      backup_failure = error.what();
+    }
   }
-  return folder;
+  ContentHasher hasher;
+  read_bounded_file_in_pieces(target.path, Links::DoNotFollow, [&](const std::uint8_t* data, std::size_t size) {
+    hasher.update(data, size);
+    if (!found.backup) return;
+    try {
+      found.backup->append(data, size);
+    } catch (const CommandError& error) {
+      backup_failure = error.what();
+      found.backup.reset();
+    }
+  });
+  if (!target.sha256 || hasher.finish() != *target.sha256) throw CommandError(kChangedOnDisk);
+  if (backup_failure) throw CommandError(*backup_failure);
+  found.exists = true;
+  return found;
 }
 
 void write_under_lock(HostContext& host, const std::string& token, const std::string& bytes_base64) {
@@ -73,20 +88,24 @@ void write_under_lock(HostContext& host, const std::string& token, const std::st
     if (auto complaint = check_project_archive(bytes.data(), bytes.size())) throw CommandError(*complaint);
   }
 
-  // 4. and 5. Nothing is written unless the target is new or unchanged.
-  const VerifiedTarget current = verify_target(target);
-  const std::string folder = destination_folder(target.path);
+  // 4. Nothing is written unless the target is new or unchanged. (An existing
+  // target's folder exists; a missing folder reads as a new file here.)
+  const std::string folder = std::filesystem::path(target.path).parent_path().string();
+  VerifiedTarget current = verify_target(target, folder, is_project);
 
-  // 6. The verified previous version becomes the backup.
-  const FileMode mode = current.exists ? FileMode{current.mode, true} : FileMode{0666, false};
-  if (current.exists && is_project) {
-    const std::string backup = write_temporary_file(folder, current.previous.data(), current.previous.size(), mode);
-    persist_temporary_file(backup, target.path + ".bak", Replace::Allowed);
+  // 5. The folder part must exist.
+  struct stat folder_info;
+  if (folder.empty() || stat(folder.c_str(), &folder_info) != 0 || !S_ISDIR(folder_info.st_mode)) {
+    throw CommandError(kMissingDestinationFolder);
   }
 
+  // 6. The verified previous version becomes the backup.
+  if (current.backup) current.backup->persist(target.path + ".bak", Replace::Allowed);
+
   // 7. and 8. The new content replaces the old one in a single move.
-  const std::string temporary = write_temporary_file(folder, bytes.data(), bytes.size(), mode);
-  persist_temporary_file(temporary, target.path, current.exists ? Replace::Allowed : Replace::Never);
+  TemporaryFile replacement(folder, current.exists ? FileMode{current.mode, true} : FileMode{0666, false});
+  replacement.append(bytes.data(), bytes.size());
+  replacement.persist(target.path, current.exists ? Replace::Allowed : Replace::Never);
 
   // 9. The token now expects what was just written.
   const ContentHash written = content_hash(bytes);

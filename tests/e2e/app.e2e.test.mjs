@@ -72,7 +72,7 @@ describe('the editor in the desktop app', () => {
         count: pages.length,
         tag: first.tagName.toLowerCase(),
         dataPage: first.dataset.page,
-        children: [...first.children].map((child) => child.className),
+        children: [...first.children].map((child) => `${child.tagName.toLowerCase()}.${child.classList[0]}`),
         editable: content.getAttribute('contenteditable'),
         spellcheck: content.getAttribute('spellcheck'),
         index: content.dataset.pageContent,
@@ -90,7 +90,8 @@ describe('the editor in the desktop app', () => {
     assert.equal(page.count, 1);
     assert.equal(page.tag, 'section');
     assert.equal(page.dataPage, '1');
-    assert.deepEqual(page.children, ['page-header', 'page-content', 'page-footnotes', 'page-footer', 'page-number-field']);
+    assert.deepEqual(page.children,
+      ['div.page-header', 'div.page-content', 'div.page-footnotes', 'div.page-footer', 'div.page-number-field']);
     assert.deepEqual([page.editable, page.spellcheck, page.index, page.footnotes], ['true', 'true', '0', 'Footnotes']);
     assert.equal(page.lang, 'en');
     const mm = 96 / 25.4;

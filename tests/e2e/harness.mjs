@@ -266,7 +266,9 @@ export class WebDriver {
       throw new Error(`WebDriver ${method} ${route} answered ${res.status} with: ${text.slice(0, 300)}`);
     }
     const value = parsed ? parsed.value : undefined;
-    if (!res.ok || (value && typeof value === 'object' && typeof value.error === 'string')) {
+    // Errors come with a 4xx/5xx status; a successful script may well return
+    // an object with its own `error` member.
+    if (!res.ok) {
       const err = new Error(`WebDriver ${method} ${route}: ${value && value.error}: ${value && value.message}`);
       err.webdriverError = value && value.error;
       throw err;

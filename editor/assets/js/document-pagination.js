@@ -172,15 +172,17 @@
 
         // ---- measurement ----
 
+        // The bottom edge of a flow box's content area, in viewport
+        // coordinates (read fresh: the view may scroll during a run; only the
+        // box's padding and border are kept).
         function targetBottom(target) {
-          let bottom = state.bottoms.get(target);
-          if (bottom === undefined) {
-            const rect = target.getBoundingClientRect();
+          let inset = state.bottoms.get(target);
+          if (inset === undefined) {
             const style = doc().defaultView.getComputedStyle(target);
-            bottom = rect.bottom - (parseFloat(style.paddingBottom) || 0) - (parseFloat(style.borderBottomWidth) || 0);
-            state.bottoms.set(target, bottom);
+            inset = (parseFloat(style.paddingBottom) || 0) + (parseFloat(style.borderBottomWidth) || 0);
+            state.bottoms.set(target, inset);
           }
-          return bottom;
+          return target.getBoundingClientRect().bottom - inset;
         }
 
         function lastFlowChild(target) {
@@ -245,7 +247,7 @@
           return holder;
         }
 
-        function distributeUnsafe(blocks) {
+        function distributeUnsafe(blocks, prepared = null) {
           const model = getModel();
           if (!model) throw new Error('There is no document to lay out.');
           if (!Array.isArray(model.sections) || model.sections.length === 0) {
@@ -254,7 +256,7 @@
           }
           const started = now();
           state.measurements = 0;
-          const holder = cloneInput(blocks);
+          const holder = prepared || cloneInput(blocks);
           if (styles && typeof styles.applyDocumentStyles === 'function') styles.applyDocumentStyles(holder);
           const sections = model.sections;
           const sectionById = (id) => sections.find((section) => section.id === id) || sections[0];
@@ -458,14 +460,22 @@
           return state.lastStats;
         }
 
+        // Length of the flow text under a node, white space collapsed, leaving
+        // out generated content, objects, tables and page decorations.
         function flowTextLength(container) {
-          const copy = container.cloneNode(true);
-          for (const generated of Array.from(copy.querySelectorAll(LOSS_EXCLUDED))) {
-            if (generated.getAttribute('data-doc-generated') === 'unequal-column') continue;
-            generated.remove();
-          }
-          for (const header of Array.from(copy.querySelectorAll('.page-header,.page-footer,.page-number-field,.page-footnotes'))) header.remove();
-          return (copy.textContent || '').replace(/\s+/g, ' ').trim().length;
+          const parts = [];
+          const walk = (node) => {
+            for (let child = node.firstChild; child; child = child.nextSibling) {
+              if (child.nodeType === 3) parts.push(child.data);
+              else if (child.nodeType === 1) {
+                const skip = child.getAttribute('data-doc-generated') !== 'unequal-column'
+                  && (child.matches(LOSS_EXCLUDED) || child.matches('.page-header,.page-footer,.page-number-field,.page-footnotes'));
+                if (!skip) walk(child);
+              }
+            }
+          };
+          walk(container);
+          return parts.join('').replace(/\s+/g, ' ').trim().length;
         }
 
         // A full distribution that can fail: on an exception, or when the
@@ -479,7 +489,7 @@
           const inputLength = flowTextLength(input);
           state.locked = true;
           try {
-            const stats = distributeUnsafe(Array.from(input.childNodes));
+            const stats = distributeUnsafe(null, input);
             const outputLength = flowTextLength(holder);
             if (inputLength >= LOSS_MIN_INPUT && outputLength < Math.max(12, Math.floor(inputLength * 0.18))) {
               throw new Error('Document reflow lost content');

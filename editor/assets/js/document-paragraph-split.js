@@ -33,6 +33,9 @@
       const WORD_LOOKBACK = 80;
       const MAX_WIDOW_STEPS = 120;
       const OBJECT_CHARACTER = '\uFFFC';
+      // Counters for the layout benchmark: cuts found from one measured
+      // layout, and cuts that needed the search over laid-out heads.
+      const stats = { measured: 0, searched: 0 };
 
       function tagOf(node) {
         return node && node.nodeType === 1 ? node.localName.toLowerCase() : '';
@@ -303,9 +306,13 @@
           } else {
             range.selectNode(segment.node);
           }
+          // A range starting where a line wraps also reports an empty box at
+          // the end of the line before: the widest box is the character's own.
+          let best = null;
           for (const rect of range.getClientRects()) {
-            if (rect.height > 0.5) return { top: rect.top, bottom: rect.bottom };
+            if (rect.height > 0.5 && (!best || rect.width > best.width)) best = rect;
           }
+          if (best) return { top: best.top, bottom: best.bottom };
           if (segment.kind === 'unit') {
             const rect = segment.node.getBoundingClientRect();
             if (rect.height > 0.5) return { top: rect.top, bottom: rect.bottom };
@@ -361,13 +368,19 @@
           return low;
         }
 
-        // First unit whose box ends below `limit` (length when every unit fits).
-        function firstBelow(limit) {
+        // First unit whose line ends below `limit` (length when every unit
+        // fits). A line reaches half its line height below the middle of its
+        // glyphs; without a line height the glyph box is the line.
+        function firstBelow(limit, lineHeight = 0) {
+          const lineBottom = (m) => {
+            const r = rect(m);
+            return lineHeight > 0 ? Math.max(r.bottom, (r.top + r.bottom) / 2 + lineHeight / 2) : r.bottom;
+          };
           let low = 0;
           let high = length;
           while (low < high) {
             const m = (low + high) >> 1;
-            if (rect(m).bottom > limit) high = m;
+            if (lineBottom(m) > limit) high = m;
             else low = m + 1;
           }
           return low;
@@ -423,7 +436,10 @@
           const measure = createUnitMeasure(probe);
           const total = measure.length;
           if (total < 2) return null;
-          const first = measure.firstBelow(contentBottom(container) + 0.5);
+          const style = probe.ownerDocument.defaultView.getComputedStyle(probe);
+          const below = (parseFloat(style.paddingBottom) || 0) + (parseFloat(style.borderBottomWidth) || 0);
+          const lineHeight = parseFloat(style.lineHeight) || 0;
+          const first = measure.firstBelow(contentBottom(container) + 0.5 - below, lineHeight);
           if (first <= 0 || first >= total) {
             cut = first >= total ? -1 : 0;
           } else {
@@ -448,6 +464,9 @@
         }
         if (cut === 0) return null;
 
+        // A cut inside a word (a line the engine broke within a word that is
+        // too long for it stays as measured) moves back to the word start.
+        if (cut > 0) cut = safeWordSplitCut(storyText(block), cut, minOffset, storyLength(block));
         const fitsAt = (position) => {
           const [head] = splitAt(block, position);
           container.appendChild(head);
@@ -458,7 +477,10 @@
         const total = storyLength(block);
         // Units measured on the page did not place a line (zero-size content):
         // search the cut by laying out heads.
-        if (cut < 0 || !fitsAt(cut)) {
+        if (cut > 0 && fitsAt(cut)) {
+          stats.measured += 1;
+        } else {
+          stats.searched += 1;
           const upper = cut > 0 ? cut - 1 : total - 1;
           const best = maxFittingIndex(1, upper, fitsAt);
           if (best < 1) return null;
@@ -486,6 +508,7 @@
         blockCanSplit,
         lineCount,
         splitBlockToFit,
+        stats: () => ({ ...stats }),
       };
     },
   });

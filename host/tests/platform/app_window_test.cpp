@@ -170,8 +170,9 @@ TEST_F(AppWindowTest, DirtyMainWindowIsHeldOncePerRequestUntilFinishClose) {
   EXPECT_EQ(script("return window.lastEvent"), R"({"event":"orlix-dirty-close","payload":null})");
   EXPECT_EQ(script("return window.closeRequests"), "2");
 
-  // The editor answers with finish_close: the flag clears and the window goes.
-  EXPECT_EQ(script("return await __VELAR__.core.invoke('finish_close', {})"), "null");
+  // The editor answers with finish_close: the flag clears and the window goes
+  // (taking the page, so the call is not awaited).
+  EXPECT_EQ(script("__VELAR__.core.invoke('finish_close', {}); return 1"), "1");
   EXPECT_TRUE(test::loop_until([this] { return gtk_window_ == nullptr; }));
   EXPECT_FALSE(host_.state.dirty.load());
   EXPECT_EQ(platform_->window("main"), nullptr);
@@ -192,22 +193,30 @@ TEST_F(AppWindowTest, PagesAreASecureContextUnderThePolicy) {
   EXPECT_EQ(script("return (await (await fetch('../assets/i18n/hr.json')).json()).greeting"), "\"Dobar dan\"");
   EXPECT_EQ(script(R"(localStorage.setItem('orlix-test', 'kept'); return localStorage.getItem('orlix-test'))"),
             "\"kept\"");
-  EXPECT_EQ(script("return (await fetch('missing.js')).status"), "404");
+  EXPECT_EQ(script(R"(const r = await fetch('missing.js'); return [r.status, r.headers.get('content-type')])"),
+            R"([404,"text/plain"])");
+  EXPECT_EQ(script(R"(const r = await fetch('index-tessel.html');
+                       return [r.headers.get('content-type'), r.headers.get('content-security-policy').split('; ')[6]])"),
+            R"(["text/html","script-src 'self'"])");
   EXPECT_EQ(script("return [typeof document.caretPositionFromPoint, typeof requestIdleCallback]"),
             R"(["function","function"])");
 }
 
 TEST_F(AppWindowTest, LinksForNewWindowsGoToTheSystemOpener) {
-  ASSERT_EQ(script(R"(
-      const click = (id, init) => document.getElementById(id).dispatchEvent(
-          new MouseEvent('click', Object.assign({bubbles: true, cancelable: true, button: 0}, init)));
-      click('file');                      // not a web address
-      click('cancelled');                 // the page cancelled it
-      click('blank', {altKey: true});     // Alt is the browser's own
-      click('blank', {button: 1});        // not the primary button
-      click('blank');                     // target _blank
-      return 1)"),
-            "1");
+  const std::string click = R"(document.getElementById(ID).dispatchEvent(new MouseEvent('click',
+      Object.assign({bubbles: true, cancelable: true, button: 0}, INIT))); return 1)";
+  auto click_on = [&](const std::string& id, const std::string& init) {
+    std::string body = click;
+    body.replace(body.find("ID"), 2, "'" + id + "'");
+    body.replace(body.find("INIT"), 4, init);
+    return script(body);
+  };
+  EXPECT_EQ(click_on("file", "{}"), "1");                  // not a web address
+  EXPECT_EQ(click_on("cancelled", "{}"), "1");             // the page cancelled it
+  EXPECT_EQ(click_on("blank", "{altKey: true}"), "1");     // Alt is the browser's own
+  EXPECT_EQ(click_on("blank", "{metaKey: true}"), "1");
+  EXPECT_EQ(click_on("blank", "{button: 1}"), "1");        // not the primary button
+  EXPECT_EQ(click_on("blank", "{}"), "1");                 // target _blank
   ASSERT_TRUE(test::loop_until([this] { return opened().size() == 1; }));
   ASSERT_EQ(script(R"(document.getElementById('plain').dispatchEvent(new MouseEvent('click',
                         {bubbles: true, cancelable: true, button: 0, ctrlKey: true}));

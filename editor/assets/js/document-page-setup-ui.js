@@ -1,0 +1,601 @@
+// Page setup commands and their ribbon: Layout (margins, orientation, size,
+// columns, breaks, the Page Setup dialog) and Insert (page break, blank page,
+// header, footer, page number). Each command changes the section at the
+// caret, lays the document out again and reports its history label through
+// the document event "orlix:layout-command" ({label}); the editor marks the
+// document dirty. The ribbon tabs are added next to the shell's File tab.
+(function (root) {
+  'use strict';
+
+  const EVENT = 'orlix:layout-command';
+  const LABELS = Object.freeze({
+    margins: 'Margins changed',
+    section: 'Section settings changed',
+    columns: 'Columns changed',
+    pageBreak: 'Page break inserted',
+    sectionBreak: 'Section break inserted',
+    headerFooter: 'Header and footer changed',
+  });
+  const MARGIN_PRESETS = [['normal', 'Normal'], ['narrow', 'Narrow'], ['wide', 'Wide']];
+  const SIZES = ['A4', 'Letter', 'Legal', 'A5', 'A3'];
+  const START_TYPES = [['next-page', 'Next page'], ['continuous', 'Continuous'], ['odd-page', 'Odd page'], ['even-page', 'Even page']];
+  const POSITION_LABELS = {
+    'top-left': 'Top left', 'top-center': 'Top center', 'top-right': 'Top right',
+    'bottom-left': 'Bottom left', 'bottom-center': 'Bottom center', 'bottom-right': 'Bottom right',
+  };
+  const FORMAT_LABELS = { decimal: '1, 2, 3', 'lower-roman': 'i, ii, iii', 'upper-roman': 'I, II, III', 'lower-alpha': 'a, b, c', 'upper-alpha': 'A, B, C' };
+
+  root.OrlixModules.define('OrlixDocumentPageSetupUI', {
+    version: '1.0.0',
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSpec', 'OrlixDocumentParagraphSplit'],
+    optional: ['OrlixDocumentProfile'],
+    create({
+      OrlixDocumentUnits: units,
+      OrlixDocumentIds: ids,
+      OrlixDocumentPageSpec: pageSpecs,
+      OrlixDocumentParagraphSplit: splitter,
+      OrlixDocumentProfile: profile,
+    }, scope) {
+      const doc = () => scope.document;
+      const editor = () => profile || scope.OrlixDocumentProfile || null;
+      const model = () => (editor() ? editor().getModel() : null);
+      const engine = () => (editor() && typeof editor().layout === 'function' ? editor().layout() : null);
+
+      function escapeHtml(text) {
+        return String(text).replace(/[&<>"']/g, (ch) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[ch]));
+      }
+
+      // ---- where the caret is ----
+
+      function caret() {
+        const selection = scope.getSelection ? scope.getSelection() : null;
+        if (!selection || !selection.rangeCount) return null;
+        const range = selection.getRangeAt(0);
+        const node = range.startContainer;
+        const element = node.nodeType === 1 ? node : node.parentNode;
+        const content = element && element.closest ? element.closest('#pageStack .page-content') : null;
+        return content ? { range, content, page: content.closest('.doc-page') } : null;
+      }
+
+      function activeSection() {
+        const m = model();
+        const at = caret();
+        const id = at && at.page ? at.page.dataset.sectionId : null;
+        return m.sections.find((section) => section.id === id) || m.sections[0];
+      }
+
+      // The top-level block holding a node of a page content box.
+      function blockOf(content, node) {
+        let current = node.nodeType === 1 ? node : node.parentNode;
+        while (current && current.parentNode && current.parentNode !== content
+          && !(current.parentNode.getAttribute && current.parentNode.getAttribute('data-doc-generated') === 'unequal-column')) {
+          current = current.parentNode;
+        }
+        return current && current !== content ? current : null;
+      }
+
+      // ---- committing ----
+
+      function relayout(focusBlockId) {
+        const layout = engine();
+        if (!layout) throw new Error('The layout engine is not available.');
+        const result = layout.relayout();
+        if (focusBlockId) {
+          const target = doc().querySelector(`#pageStack [data-doc-block-id="${scope.CSS && scope.CSS.escape ? scope.CSS.escape(focusBlockId) : focusBlockId}"]`);
+          const content = target ? target.closest('.page-content') : null;
+          if (content && scope.getSelection) {
+            content.focus({ preventScroll: true });
+            scope.getSelection().collapse(target, 0);
+          }
+        }
+        return result;
+      }
+
+      function commit(label) {
+        const m = model();
+        m.updatedAt = new Date().toISOString();
+        pageSpecs.syncLegacySectionFields(m);
+        if (editor() && typeof editor().markDirty === 'function') editor().markDirty(true);
+        doc().dispatchEvent(new scope.CustomEvent(EVENT, { detail: { label } }));
+        return label;
+      }
+
+      function changeSection(change, label) {
+        const section = activeSection();
+        const next = { ...section.page };
+        change(next, section);
+        section.page = pageSpecs.normalizePageSpec(next);
+        pageSpecs.syncLegacySectionFields(model());
+        const at = caret();
+        const block = at ? blockOf(at.content, at.range.startContainer) : null;
+        relayout(block ? block.getAttribute('data-doc-block-id') : null);
+        return commit(label);
+      }
+
+      function setMargins(preset) {
+        if (!MARGIN_PRESETS.some(([name]) => name === preset)) throw new Error(`Unknown margin preset: ${String(preset)}`);
+        return changeSection((page) => { page.margins = units.marginPreset(preset); }, LABELS.margins);
+      }
+
+      function setCustomMargins(margins) {
+        return changeSection((page) => {
+          const result = {};
+          for (const side of ['top', 'right', 'bottom', 'left']) {
+            const value = Number(margins && margins[side]);
+            result[side] = Number.isFinite(value) && value >= 0 ? value : 0;
+          }
+          page.margins = result;
+        }, LABELS.margins);
+      }
+
+      function setOrientation(orientation) {
+        if (orientation !== 'portrait' && orientation !== 'landscape') throw new Error(`Unknown orientation: ${String(orientation)}`);
+        return changeSection((page) => {
+          if (page.size === 'Custom' && page.orientation !== orientation) {
+            [page.widthMm, page.heightMm] = [page.heightMm, page.widthMm];
+          }
+          page.orientation = orientation;
+        }, LABELS.section);
+      }
+
+      function setPageSize(size) {
+        if (!SIZES.includes(size)) throw new Error(`Unknown paper size: ${String(size)}`);
+        return changeSection((page) => { page.size = size; }, LABELS.section);
+      }
+
+      function setColumns(count) {
+        const value = Math.floor(Number(count));
+        if (!Number.isFinite(value)) throw new Error(`Columns need a number, got ${String(count)}`);
+        return changeSection((page) => {
+          page.columns = value;
+          page.columnDefinitions = [];
+        }, LABELS.columns);
+      }
+
+      // ---- inserting breaks at the caret ----
+
+      function unitOffset(block, range) {
+        const before = doc().createRange();
+        before.setStart(block, 0);
+        before.setEnd(range.startContainer, range.startOffset);
+        const holder = doc().createElement(block.localName);
+        holder.appendChild(before.cloneContents());
+        return splitter.storyLength(holder);
+      }
+
+      // Cuts the caret's block in two and puts `markers` between the pieces.
+      function insertAtCaret(markers, label) {
+        const m = model();
+        if (m && m.protection && m.protection.enabled) return false;
+        const at = caret();
+        const content = at ? at.content : doc().querySelector('#pageStack .doc-page:last-child .page-content');
+        if (!content) return false;
+        const block = at ? blockOf(content, at.range.startContainer) : null;
+        const pieces = [];
+        if (block && block.matches('p,h1,h2,h3,h4,h5,h6,blockquote')) {
+          const total = splitter.storyLength(block);
+          const offset = Math.min(total, unitOffset(block, at.range));
+          const head = splitter.sliceBlock(block, 0, offset);
+          const tail = splitter.sliceBlock(block, offset, total);
+          for (const piece of [head, tail]) {
+            for (const name of [splitter.START_MARK, splitter.END_MARK]) piece.removeAttribute(name);
+            if (!(piece.textContent || '').trim() && !piece.querySelector('img,br,svg,canvas')) piece.appendChild(doc().createElement('br'));
+          }
+          if (block.getAttribute(splitter.START_MARK) === '1') head.setAttribute(splitter.START_MARK, '1');
+          if (block.getAttribute(splitter.END_MARK) === '1') tail.setAttribute(splitter.END_MARK, '1');
+          else tail.setAttribute('data-doc-block-id', ids.newObjectId('block'));
+          block.replaceWith(head, ...markers, tail);
+          pieces.push(tail);
+        } else if (block) {
+          block.after(...markers);
+        } else {
+          content.append(...markers);
+        }
+        let focus = pieces[0];
+        if (!focus) {
+          const paragraph = doc().createElement('p');
+          paragraph.setAttribute('data-doc-block-id', ids.newObjectId('block'));
+          paragraph.appendChild(doc().createElement('br'));
+          markers[markers.length - 1].after(paragraph);
+          focus = paragraph;
+        }
+        relayout(focus.getAttribute('data-doc-block-id'));
+        return commit(label);
+      }
+
+      function breakMarker(classes, label, extra = {}) {
+        const hr = doc().createElement('hr');
+        hr.className = classes;
+        hr.setAttribute('contenteditable', 'false');
+        hr.setAttribute('data-mark-label', label);
+        hr.setAttribute('data-doc-block-id', ids.newObjectId('block'));
+        for (const [name, value] of Object.entries(extra)) hr.setAttribute(name, value);
+        return hr;
+      }
+
+      function insertPageBreak() {
+        return insertAtCaret([breakMarker('page-break', 'Page break')], LABELS.pageBreak);
+      }
+
+      function insertBlankPage() {
+        const id = ids.newObjectId('blank-page');
+        const paragraph = doc().createElement('p');
+        paragraph.setAttribute('data-doc-block-id', ids.newObjectId('block'));
+        paragraph.setAttribute('data-blank-page-id', id);
+        paragraph.appendChild(doc().createElement('br'));
+        const boundary = () => breakMarker('page-break blank-page-boundary', 'Page break', { 'data-blank-page-id': id });
+        return insertAtCaret([boundary(), paragraph, boundary()], LABELS.pageBreak);
+      }
+
+      function insertSectionBreak(type) {
+        const kind = pageSpecs.START_TYPES.includes(type) ? type : 'next-page';
+        const m = model();
+        const active = activeSection();
+        const position = m.sections.indexOf(active);
+        const fresh = pageSpecs.cloneSection({
+          ...JSON.parse(JSON.stringify(active)),
+          startType: kind,
+          name: `Section ${position + 2}`,
+          header: { ...active.header, linkToPrevious: true },
+          footer: { ...active.footer, linkToPrevious: true },
+          pageNumber: { ...active.pageNumber, restartAt: null },
+        }, ids.newObjectId('section'));
+        const before = m.sections.slice();
+        m.sections.splice(position + 1, 0, fresh);
+        try {
+          const marker = breakMarker('section-break', 'Section break', { 'data-section-id': fresh.id, 'data-section-break-type': kind });
+          return insertAtCaret([marker], LABELS.sectionBreak);
+        } catch (error) {
+          m.sections = before;
+          throw error;
+        }
+      }
+
+      // ---- dialogs ----
+
+      function field(labelText, input) {
+        const label = doc().createElement('label');
+        label.className = 'page-setup-field';
+        const caption = doc().createElement('span');
+        caption.textContent = labelText;
+        label.append(caption, input);
+        return label;
+      }
+
+      function numberInput(name, value, min, max, step = 0.1) {
+        const input = doc().createElement('input');
+        input.type = 'number';
+        input.name = name;
+        input.min = String(min);
+        input.max = String(max);
+        input.step = String(step);
+        input.value = String(Math.round(value * 10) / 10);
+        return input;
+      }
+
+      function select(name, options, value) {
+        const element = doc().createElement('select');
+        element.name = name;
+        for (const [key, text] of options) {
+          const option = doc().createElement('option');
+          option.value = key;
+          option.textContent = text;
+          element.appendChild(option);
+        }
+        element.value = value;
+        return element;
+      }
+
+      function checkbox(name, checked) {
+        const input = doc().createElement('input');
+        input.type = 'checkbox';
+        input.name = name;
+        input.checked = checked === true;
+        return input;
+      }
+
+      // An in-page form dialog; resolves with the form's values or null.
+      function formDialog(title, fields) {
+        const d = doc();
+        const dialog = d.createElement('dialog');
+        dialog.className = 'orlix-ui-dialog-layer page-setup-dialog';
+        dialog.setAttribute('aria-modal', 'true');
+        const form = d.createElement('form');
+        form.className = 'orlix-ui-dialog';
+        form.method = 'dialog';
+        const heading = d.createElement('h2');
+        heading.className = 'orlix-ui-dialog-title';
+        heading.textContent = title;
+        const grid = d.createElement('div');
+        grid.className = 'page-setup-grid';
+        grid.append(...fields);
+        const row = d.createElement('div');
+        row.className = 'orlix-ui-dialog-buttons';
+        const cancel = d.createElement('button');
+        cancel.type = 'button';
+        cancel.className = 'orlix-ui-dialog-button';
+        cancel.textContent = 'Cancel';
+        const apply = d.createElement('button');
+        apply.type = 'submit';
+        apply.className = 'orlix-ui-dialog-button is-primary';
+        apply.textContent = 'Apply';
+        row.append(cancel, apply);
+        form.append(heading, grid, row);
+        dialog.appendChild(form);
+        return new Promise((resolve) => {
+          const finish = (values) => {
+            if (dialog.open) dialog.close();
+            dialog.remove();
+            resolve(values);
+          };
+          cancel.addEventListener('click', () => finish(null));
+          dialog.addEventListener('cancel', (event) => { event.preventDefault(); finish(null); });
+          form.addEventListener('submit', (event) => {
+            event.preventDefault();
+            const values = {};
+            for (const element of form.elements) {
+              if (!element.name) continue;
+              values[element.name] = element.type === 'checkbox' ? element.checked : element.value;
+            }
+            finish(values);
+          });
+          d.body.appendChild(dialog);
+          if (typeof dialog.showModal === 'function') dialog.showModal();
+          else dialog.setAttribute('open', '');
+        });
+      }
+
+      async function openPageSetup() {
+        const m = model();
+        const section = activeSection();
+        const page = pageSpecs.normalizePageSpec(section.page);
+        const first = m.sections.indexOf(section) === 0;
+        const start = select('startType', START_TYPES, section.startType);
+        start.disabled = first;
+        const values = await formDialog('Page Setup', [
+          field('Top', numberInput('top', page.margins.top, 0, 500)),
+          field('Bottom', numberInput('bottom', page.margins.bottom, 0, 500)),
+          field('Left', numberInput('left', page.margins.left, 0, 500)),
+          field('Right', numberInput('right', page.margins.right, 0, 500)),
+          field('Orientation', select('orientation', [['portrait', 'Portrait'], ['landscape', 'Landscape']], page.orientation)),
+          field('Size', select('size', [...SIZES.map((size) => [size, size]), ['Custom', 'Custom']], page.size)),
+          field('Width', numberInput('widthMm', page.widthMm, 25, 1200)),
+          field('Height', numberInput('heightMm', page.heightMm, 25, 1200)),
+          field('Columns', numberInput('columns', page.columns, 1, pageSpecs.MAX_COLUMNS, 1)),
+          field('Spacing', numberInput('columnGapMm', page.columnGapMm, 0, 100)),
+          field('Section start', start),
+        ]);
+        if (!values) return null;
+        return applyPageSetup(values);
+      }
+
+      // Applies the Page Setup values (numbers as texts or numbers) to the active section.
+      function applyPageSetup(values) {
+        const section = activeSection();
+        if (values.startType && model().sections.indexOf(section) > 0 && pageSpecs.START_TYPES.includes(values.startType)) {
+          section.startType = values.startType;
+          for (const marker of doc().querySelectorAll('#pageStack hr.section-break')) {
+            if (marker.getAttribute('data-section-id') === section.id) marker.setAttribute('data-section-break-type', values.startType);
+          }
+        }
+        return changeSection((page) => {
+          const number = (value, fallback) => (value === '' || value === undefined || !Number.isFinite(Number(value)) ? fallback : Number(value));
+          page.margins = {
+            top: number(values.top, 0), bottom: number(values.bottom, 0), left: number(values.left, 0), right: number(values.right, 0),
+          };
+          page.orientation = values.orientation === 'landscape' ? 'landscape' : 'portrait';
+          page.size = values.size;
+          if (values.size === 'Custom') {
+            page.widthMm = number(values.widthMm, page.widthMm);
+            page.heightMm = number(values.heightMm, page.heightMm);
+          }
+          const columns = Math.floor(number(values.columns, page.columns));
+          if (columns !== page.columns) page.columnDefinitions = [];
+          page.columns = columns;
+          page.columnGapMm = number(values.columnGapMm, page.columnGapMm);
+        }, LABELS.section);
+      }
+
+      async function openHeaderFooter(kind) {
+        const section = activeSection();
+        if (kind === 'pageNumber') {
+          const spec = pageSpecs.normalizePageNumberSpec(section.pageNumber);
+          const values = await formDialog('Page number', [
+            field('Show page numbers', checkbox('enabled', true)),
+            field('Position', select('position', pageSpecs.PAGE_NUMBER_POSITIONS.map((p) => [p, POSITION_LABELS[p]]), spec.position)),
+            field('Format', select('format', pageSpecs.PAGE_NUMBER_FORMATS.map((f) => [f, FORMAT_LABELS[f]]), spec.format)),
+            field('Show on first page', checkbox('showOnFirstPage', spec.showOnFirstPage)),
+            field('Start at', numberInput('restartAt', spec.restartAt || 1, 1, 9999, 1)),
+            field('Restart numbering', checkbox('restart', spec.restartAt !== null)),
+          ]);
+          return values ? applyPageNumber(values) : null;
+        }
+        const spec = pageSpecs.normalizeHeaderFooterSpec(section[kind]);
+        const text = doc().createElement('textarea');
+        text.name = 'text';
+        text.rows = 3;
+        text.value = spec.text;
+        const values = await formDialog(kind === 'header' ? 'Header' : 'Footer', [
+          field('Text', text),
+          field('Different first page', checkbox('differentFirstPage', spec.differentFirstPage)),
+        ]);
+        return values ? applyHeaderFooter(kind, values) : null;
+      }
+
+      // Header or footer text (plain text, kept as escaped markup).
+      function applyHeaderFooter(kind, values) {
+        if (kind !== 'header' && kind !== 'footer') throw new Error(`Unknown header or footer: ${String(kind)}`);
+        const section = activeSection();
+        const spec = pageSpecs.normalizeHeaderFooterSpec(section[kind]);
+        const html = escapeHtml(String(values.text || '')).replace(/\n/g, '<br>');
+        section[kind] = pageSpecs.normalizeHeaderFooterSpec({ ...spec, html, text: undefined, differentFirstPage: values.differentFirstPage === true, linkToPrevious: false });
+        engine().runtime.refreshPageDecorations();
+        return commit(LABELS.headerFooter);
+      }
+
+      function applyPageNumber(values) {
+        const section = activeSection();
+        const restart = values.restart === true ? Math.max(1, Math.floor(Number(values.restartAt) || 1)) : null;
+        section.pageNumber = pageSpecs.normalizePageNumberSpec({
+          ...section.pageNumber,
+          enabled: values.enabled !== false,
+          position: values.position,
+          format: values.format,
+          showOnFirstPage: values.showOnFirstPage !== false,
+          restartAt: restart,
+        });
+        engine().runtime.refreshPageDecorations();
+        return commit(LABELS.headerFooter);
+      }
+
+      // ---- ribbon ----
+
+      const COMMANDS = {
+        layout: [
+          ['Margins', [...MARGIN_PRESETS.map(([name, text]) => [text, () => setMargins(name)]), ['Custom…', () => openPageSetup()]]],
+          ['Orientation', [['Portrait', () => setOrientation('portrait')], ['Landscape', () => setOrientation('landscape')]]],
+          ['Size', SIZES.map((size) => [size, () => setPageSize(size)])],
+          ['Columns', [1, 2, 3].map((count) => [String(count), () => setColumns(count)])],
+          ['Breaks', [['Page break', () => insertPageBreak()], ...START_TYPES.map(([type, text]) => [`Section break: ${text}`, () => insertSectionBreak(type)])]],
+          ['Page Setup', () => openPageSetup()],
+        ],
+        insert: [
+          ['Page break', () => insertPageBreak()],
+          ['Blank page', () => insertBlankPage()],
+          ['Header', () => openHeaderFooter('header')],
+          ['Footer', () => openHeaderFooter('footer')],
+          ['Page number', () => openHeaderFooter('pageNumber')],
+        ],
+      };
+
+      function run(action) {
+        Promise.resolve().then(action).catch((error) => {
+          scope.console.error('[Orlix Write] Page setup command failed:', error);
+        });
+      }
+
+      function button(text, action, id) {
+        const element = doc().createElement('button');
+        element.type = 'button';
+        element.className = 'ribbon-button page-setup-button';
+        if (id) element.id = id;
+        element.textContent = text;
+        // Keep the caret in the page while the ribbon is used.
+        element.addEventListener('pointerdown', (event) => event.preventDefault());
+        if (action) element.addEventListener('click', () => run(action));
+        return element;
+      }
+
+      function menuButton(text, entries, id) {
+        const wrapper = doc().createElement('div');
+        wrapper.className = 'page-setup-menu';
+        const trigger = button(text, null, id);
+        trigger.setAttribute('aria-haspopup', 'menu');
+        trigger.setAttribute('aria-expanded', 'false');
+        const menu = doc().createElement('div');
+        menu.className = 'page-setup-menu-list';
+        menu.setAttribute('role', 'menu');
+        menu.hidden = true;
+        entries.forEach(([label, action]) => {
+          const item = button(label, () => { menu.hidden = true; trigger.setAttribute('aria-expanded', 'false'); return action(); });
+          item.setAttribute('role', 'menuitem');
+          menu.appendChild(item);
+        });
+        trigger.addEventListener('click', () => {
+          menu.hidden = !menu.hidden;
+          trigger.setAttribute('aria-expanded', String(!menu.hidden));
+        });
+        wrapper.append(trigger, menu);
+        return wrapper;
+      }
+
+      const slug = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');
+
+      function panelFor(name, title) {
+        const d = doc();
+        const tabs = d.querySelector('.ribbon-tabs');
+        const ribbon = d.querySelector('.ribbon');
+        if (!tabs || !ribbon) return null;
+        const id = `ribbonPanel${title}`;
+        let panel = d.getElementById(id);
+        if (panel) return panel;
+        const tab = d.createElement('button');
+        tab.type = 'button';
+        tab.className = 'ribbon-tab';
+        tab.id = `ribbonTab${title}`;
+        tab.setAttribute('role', 'tab');
+        tab.dataset.tab = name;
+        tab.setAttribute('aria-selected', 'false');
+        tab.setAttribute('aria-controls', id);
+        tab.textContent = title;
+        tabs.appendChild(tab);
+        panel = d.createElement('div');
+        panel.className = 'ribbon-panel';
+        panel.id = id;
+        panel.setAttribute('role', 'tabpanel');
+        panel.dataset.panel = name;
+        panel.setAttribute('aria-labelledby', tab.id);
+        panel.hidden = true;
+        ribbon.appendChild(panel);
+        return panel;
+      }
+
+      // Shows the panel of the pressed tab (the shell's File tab included).
+      function onTabClick(event) {
+        const tab = event.target.closest ? event.target.closest('.ribbon-tab') : null;
+        if (!tab) return;
+        for (const other of doc().querySelectorAll('.ribbon-tab')) {
+          const selected = other === tab;
+          other.setAttribute('aria-selected', String(selected));
+          const panel = doc().getElementById(other.getAttribute('aria-controls'));
+          if (panel) panel.hidden = !selected;
+        }
+      }
+
+      let mounted = false;
+      function mount() {
+        if (mounted) return false;
+        const layoutPanel = panelFor('layout', 'Layout');
+        const insertPanel = panelFor('insert', 'Insert');
+        if (!layoutPanel || !insertPanel) return false;
+        mounted = true;
+        for (const [panel, entries] of [[insertPanel, COMMANDS.insert], [layoutPanel, COMMANDS.layout]]) {
+          const group = doc().createElement('div');
+          group.className = 'ribbon-group';
+          const buttons = doc().createElement('div');
+          buttons.className = 'ribbon-group-buttons';
+          for (const [label, action] of entries) {
+            const id = `${panel.dataset.panel}${slug(label).replace(/(^|-)([a-z0-9])/g, (w, dash, ch) => ch.toUpperCase())}Button`;
+            buttons.appendChild(Array.isArray(action) ? menuButton(label, action, id) : button(label, action, id));
+          }
+          group.appendChild(buttons);
+          panel.appendChild(group);
+        }
+        doc().querySelector('.ribbon-tabs').addEventListener('click', onTabClick);
+        return true;
+      }
+
+      if (doc() && doc().readyState !== 'loading') mount();
+      else if (doc()) doc().addEventListener('DOMContentLoaded', mount, { once: true });
+
+      return {
+        LABELS,
+        EVENT,
+        mount,
+        setMargins,
+        setCustomMargins,
+        setOrientation,
+        setPageSize,
+        setColumns,
+        insertPageBreak,
+        insertBlankPage,
+        insertSectionBreak,
+        openPageSetup,
+        applyPageSetup,
+        openHeaderFooter,
+        applyHeaderFooter,
+        applyPageNumber,
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);
