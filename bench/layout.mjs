@@ -10,9 +10,9 @@
 // another build folder). The machine's load average is printed beside the
 // figures: layout time is CPU time of the web process, so other work on the
 // machine shows up in it.
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import { startApp } from '../tests/e2e/harness.mjs';
+import { startApp, descendants } from '../tests/e2e/harness.mjs';
 import { installLayoutHelpers } from '../tests/e2e/layout-helpers.mjs';
 
 const args = process.argv.slice(2);
@@ -29,6 +29,21 @@ const SIZES = [
   { target: 300, paragraphs: 1350 },
 ];
 const TARGET_MS = 3000;
+
+// CPU time (user + system, ms) used so far by the app and its helper
+// processes (the web process does the layout). Unlike wall time it hardly
+// depends on what else the machine is doing.
+function cpuMs(pid) {
+  let ticks = 0;
+  for (const id of [pid, ...descendants(pid)]) {
+    try {
+      const text = readFileSync(`/proc/${id}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch { /* ended */ }
+  }
+  return ticks * 10;
+}
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -48,16 +63,20 @@ try {
   for (const size of SIZES) {
     const samples = [];
     for (let run = 0; run < runs; run += 1) {
-      const sample = await app.run((paragraphs) => {
-        const t = window.__orlixLayout;
-        t.resetDocument();
-        const html = t.generate({ seed: 9, paragraphs, maxWords: 160, headings: 0.1, format: true, breaks: 0.01 });
-        const { stats, ms } = t.layout(html);
-        return { ms, ...stats };
+      const html = await app.run((paragraphs) => {
+        window.__orlixLayout.resetDocument();
+        window.__benchHtml = window.__orlixLayout.generate({ seed: 9, paragraphs, maxWords: 160, headings: 0.1, format: true, breaks: 0.01 });
+        return window.__benchHtml.length;
       }, size.paragraphs);
-      samples.push({ ...sample, load: loadavg()[0] });
+      const cpuBefore = cpuMs(app.pid);
+      const sample = await app.run(() => {
+        const { stats, ms } = window.__orlixLayout.layout(window.__benchHtml);
+        return { ms, ...stats };
+      });
+      samples.push({ ...sample, cpuMs: cpuMs(app.pid) - cpuBefore, htmlLength: html, load: loadavg()[0] });
     }
     const ms = median(samples.map((s) => s.ms));
+    const cpu = median(samples.map((s) => s.cpuMs));
     const last = samples[samples.length - 1];
     results.push({
       target: size.target,
@@ -65,6 +84,7 @@ try {
       blocks: last.blocks,
       splits: last.splits,
       medianMs: Math.round(ms),
+      medianCpuMs: Math.round(cpu),
       msPerPage: Math.round((ms / last.pages) * 100) / 100,
       passesPerBlock: Math.round((last.measurements / last.blocks) * 100) / 100,
       passesPerSplit: Math.round(((last.measurements - last.placements) / Math.max(1, last.splits)) * 100) / 100,
@@ -75,13 +95,13 @@ try {
   await app.close();
 }
 
-console.log('pages  blocks  splits  median ms  ms/page  passes/block  extra passes/split  load');
+console.log('pages  blocks  splits  median ms  cpu ms  ms/page  passes/block  extra passes/split  load');
 for (const r of results) {
-  console.log(`${String(r.pages).padStart(5)}  ${String(r.blocks).padStart(6)}  ${String(r.splits).padStart(6)}  ${String(r.medianMs).padStart(9)}  ${String(r.msPerPage).padStart(7)}  ${String(r.passesPerBlock).padStart(12)}  ${String(r.passesPerSplit).padStart(18)}  ${r.samples[0].load.toFixed(1)}`);
+  console.log(`${String(r.pages).padStart(5)}  ${String(r.blocks).padStart(6)}  ${String(r.splits).padStart(6)}  ${String(r.medianMs).padStart(9)}  ${String(r.medianCpuMs).padStart(6)}  ${String(r.msPerPage).padStart(7)}  ${String(r.passesPerBlock).padStart(12)}  ${String(r.passesPerSplit).padStart(18)}  ${r.samples[0].load.toFixed(1)}`);
 }
 const first = results[0];
 const lastSize = results[results.length - 1];
 const growth = (lastSize.medianMs / first.medianMs) / (lastSize.pages / first.pages);
 console.log(`growth: time ×${(lastSize.medianMs / first.medianMs).toFixed(2)} for pages ×${(lastSize.pages / first.pages).toFixed(2)} (1.00 per page = linear; this run ${growth.toFixed(2)})`);
-console.log(`${lastSize.pages}-page document: ${lastSize.medianMs} ms (target ${TARGET_MS} ms) — ${lastSize.medianMs <= TARGET_MS ? 'within' : 'over'} target`);
+console.log(`${lastSize.pages}-page document: ${lastSize.medianMs} ms wall, ${lastSize.medianCpuMs} ms CPU (target ${TARGET_MS} ms) — wall time ${lastSize.medianMs <= TARGET_MS ? 'within' : 'over'} target`);
 if (jsonPath) writeFileSync(jsonPath, `${JSON.stringify({ runs, results }, null, 2)}\n`);

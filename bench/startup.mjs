@@ -11,8 +11,9 @@
 // mark. Start-up time = the mark's wall-clock time minus the moment just before
 // the session request. Memory = the sum of VmRSS over the program's process and
 // all its descendants (the WebKit web, network and other helper processes),
-// read from /proc after a short settle. App and reference runs alternate so
-// that a slow phase of the machine hits both alike.
+// read from /proc after a short settle; the sum of PSS is printed beside it,
+// since RSS counts the shared WebKit libraries once per process. App and
+// reference runs alternate so that a slow phase of the machine hits both alike.
 
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readlinkSync, statSync, writeFileSync } from 'node:fs';
@@ -20,7 +21,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  appBinary, descendants, makeProfileDir, removeProfileDir, startDisplay, startDriver, WebDriver,
+  appBinary, descendants, makeProfileDir, removeProfileDir, startDisplay, startDriver, stopPid, WebDriver,
 } from '../tests/e2e/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -52,6 +53,17 @@ function buildReference() {
 function rssKiB(pid) {
   try {
     const match = /^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// Proportional set size: shared pages split among the processes that map
+// them, so the sum over a process tree does not count shared libraries twice.
+function pssKiB(pid) {
+  try {
+    const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
     return match ? Number(match[1]) : 0;
   } catch {
     return 0;
@@ -101,10 +113,12 @@ async function measureOnce(display, program) {
     if (!pid) throw new Error(`Could not find the ${program.label} process.`);
     const tree = [pid, ...descendants(pid)];
     const rss = tree.reduce((sum, p) => sum + rssKiB(p), 0);
-    return { startupMs: readyAt - started, rssMiB: rss / 1024, processes: tree.length };
+    const pss = tree.reduce((sum, p) => sum + pssKiB(p), 0);
+    return { startupMs: readyAt - started, rssMiB: rss / 1024, pssMiB: pss / 1024, processes: tree.length };
   } finally {
+    const spawned = descendants(driver.process.pid);
     try { await session.deleteSession(); } catch { /* the program may have gone */ }
-    for (const p of descendants(driver.process.pid)) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
+    for (const p of spawned) await stopPid(p, 1000);
     await driver.stop();
     removeProfileDir(profile);
   }
@@ -131,7 +145,8 @@ async function main() {
         const sample = await measureOnce(display.display, program);
         results[key].push(sample);
         console.log(`run ${i + 1}/${runs} ${program.label.padEnd(14)} ${sample.startupMs.toFixed(0).padStart(6)} ms  `
-          + `${sample.rssMiB.toFixed(1).padStart(7)} MiB in ${sample.processes} processes`);
+          + `RSS ${sample.rssMiB.toFixed(1).padStart(6)} MiB  PSS ${sample.pssMiB.toFixed(1).padStart(6)} MiB `
+          + `in ${sample.processes} processes`);
       }
     }
   } finally {
@@ -142,22 +157,30 @@ async function main() {
     summary[key] = {
       startupMs: median(results[key].map((s) => s.startupMs)),
       rssMiB: median(results[key].map((s) => s.rssMiB)),
+      pssMiB: median(results[key].map((s) => s.pssMiB)),
     };
   }
   const ratio = {
     startup: summary.app.startupMs / summary.reference.startupMs,
     rss: summary.app.rssMiB / summary.reference.rssMiB,
+    pss: summary.app.pssMiB / summary.reference.pssMiB,
   };
+  const row = (label, startup, rss, pss, unit) => console.log(
+    `${label.padEnd(20)}${startup.padStart(9)}${unit[0]}${rss.padStart(11)}${unit[1]}${pss.padStart(11)}${unit[1]}`.trimEnd(),
+  );
   console.log('');
-  console.log(`median of ${runs} runs       start-up     memory (RSS, settled ${settleMs} ms)`);
-  console.log(`Orlix Write         ${summary.app.startupMs.toFixed(0).padStart(8)} ms  ${summary.app.rssMiB.toFixed(1).padStart(8)} MiB`);
-  console.log(`reference view      ${summary.reference.startupMs.toFixed(0).padStart(8)} ms  ${summary.reference.rssMiB.toFixed(1).padStart(8)} MiB`);
-  console.log(`ratio app/reference ${ratio.startup.toFixed(2).padStart(8)} x   ${ratio.rss.toFixed(2).padStart(8)} x`);
+  console.log(`median of ${runs} runs (memory read ${settleMs} ms after ready)`);
+  console.log(`${''.padEnd(20)}${'start-up'.padStart(12)}${'RSS sum'.padStart(15)}${'PSS sum'.padStart(15)}`);
+  const fixed = (value, digits) => value.toFixed(digits);
+  row('Orlix Write', fixed(summary.app.startupMs, 0), fixed(summary.app.rssMiB, 1), fixed(summary.app.pssMiB, 1), [' ms', ' MiB']);
+  row('reference view', fixed(summary.reference.startupMs, 0), fixed(summary.reference.rssMiB, 1),
+    fixed(summary.reference.pssMiB, 1), [' ms', ' MiB']);
+  row('ratio app/reference', fixed(ratio.startup, 2), fixed(ratio.rss, 2), fixed(ratio.pss, 2), [' x ', ' x  ']);
   const record = { date: new Date().toISOString(), runs, settleMs, summary, ratio, samples: results };
   const out = jsonOut || path.join(repoRoot, 'bench', 'results', `startup-${record.date.replace(/[:.]/g, '-')}.json`);
   mkdirSync(path.dirname(out), { recursive: true });
   writeFileSync(out, `${JSON.stringify(record, null, 2)}\n`);
-  console.log(`results: ${path.relative(process.cwd(), out)}`);
+  console.log(`results: ${out}`);
 }
 
 main().catch((err) => { console.error(err); process.exitCode = 1; });

@@ -4,7 +4,8 @@
 // the same bytes. Every measurement runs in a fresh process (this program
 // started again with a mode argument) so that each peak resident size
 // (getrusage ru_maxrss) belongs to that operation alone. Repeats each
-// measurement and prints medians and ratios against the references.
+// measurement and prints medians and ratios against the references, plus
+// the time this machine takes to fill a fresh buffer of the package's size.
 //
 //   file-service-bench [--runs N] [--folder DIR]
 #include <fcntl.h>
@@ -88,6 +89,31 @@ void write_all_synced(const std::string& path, const std::string& bytes) {
   close(fd);
 }
 
+// The Base64 text of a file, encoded piece by piece so that the raw bytes
+// never sit in memory beside it (the host receives only the text).
+std::string base64_of_file(const std::string& path) {
+  const std::size_t size = fs::file_size(path);
+  std::string text;
+  text.reserve((size + 2) / 3 * 4);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  std::vector<std::uint8_t> piece(3 * 1024 * 1024);  // a multiple of 3: no padding inside
+  for (;;) {
+    std::size_t filled = 0;
+    while (filled < piece.size()) {
+      const ssize_t step = read(fd, piece.data() + filled, piece.size() - filled);
+      if (step < 0) throw std::runtime_error("cannot read " + path);
+      if (step == 0) break;
+      filled += static_cast<std::size_t>(step);
+    }
+    if (filled == 0) break;
+    text += orlix::base64_encode(piece.data(), filled);
+    if (filled < piece.size()) break;
+  }
+  close(fd);
+  return text;
+}
+
 // A project package with the three required entries and one stored 60 MiB
 // entry of random bytes (media does not compress).
 void make_package(const std::string& path) {
@@ -134,6 +160,12 @@ Sample measure(const std::string& mode, const std::string& source, const std::st
     const auto start = Clock::now();
     write_all_synced(target, bytes);
     sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  } else if (mode == "fresh-memory") {
+    sample.base_kib = peak_kib();
+    const auto start = Clock::now();
+    std::vector<std::uint8_t> buffer(fs::file_size(source), 1);
+    sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (buffer.back() != 1) throw std::runtime_error("the buffer was not filled");
   } else if (mode == "raw-read") {
     sample.base_kib = peak_kib();
     const auto start = Clock::now();
@@ -158,10 +190,7 @@ Sample measure(const std::string& mode, const std::string& source, const std::st
       // The arguments as the bridge hands them over: the Base64 text in JSON.
       Json args = Json::object();
       args["token"] = chosen.result["token"];
-      {
-        const std::string bytes = read_all(source);
-        args["bytesBase64"] = orlix::base64_encode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-      }
+      args["bytesBase64"] = base64_of_file(source);
       sample.base_kib = peak_kib();
       const auto start = Clock::now();
       const orlix::CallOutcome written = table.call("write_project", args, call);
@@ -247,6 +276,7 @@ int main(int argc, char** argv) {
       samples["write-over"].push_back(run_child("write-over", source, project));
       samples["open"].push_back(run_child("open", source, project));
       samples["raw-read"].push_back(run_child("raw-read", source, project));
+      samples["fresh-memory"].push_back(run_child("fresh-memory", source, project));
     }
 
     std::map<std::string, Sample> m;
@@ -261,7 +291,7 @@ int main(int argc, char** argv) {
       m[mode] = Sample{median(seconds), median(peaks), median(bases)};
     }
     std::printf("\nmedians of %d runs (time; peak resident size of the process; growth during the step)\n", runs);
-    for (const char* mode : {"write-new", "write-over", "raw-write", "open", "raw-read"}) {
+    for (const char* mode : {"write-new", "write-over", "raw-write", "open", "raw-read", "fresh-memory"}) {
       const Sample& s = m[mode];
       std::printf("  %-10s %8.3f s  peak %7.1f MiB  step +%7.1f MiB\n", mode, s.seconds, s.peak_kib / 1024.0,
                   (s.peak_kib - s.base_kib) / 1024.0);
@@ -274,6 +304,8 @@ int main(int argc, char** argv) {
     ratio("write-new", "raw-write");
     ratio("write-over", "raw-write");
     ratio("open", "raw-read");
+    std::printf("\nfresh-memory: filling a new buffer of the package's size, the machine's cost of\n"
+                "first-touch page faults (the host steps fill about three such buffers).\n");
     fs::remove_all(folder);
     return 0;
   } catch (const std::exception& error) {

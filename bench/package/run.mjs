@@ -173,7 +173,9 @@ async function saveOnce(env, fixture, samples, measured) {
   await s.time('ref: buildStored of the same entries', () => core.buildStored(entries));
   await s.time('ref: native concat + zlib.crc32', () => nativeZipFloor(entries.map((entry) => entry.data)));
 
-  // The real thing, end to end, with the same inputs.
+  // The real thing, end to end, with the same inputs, on a collected heap
+  // like the step sequence above.
+  collect();
   const built = await s.time('build() end to end', () => browser.build(doc, {
     previousBytes, extraEvidenceEvents: extras, timestamp: now,
   }));
@@ -318,13 +320,13 @@ async function benchExtras(env) {
   const rows = [];
   let previousMs = null;
   let previousCount = null;
-  const small = Math.max(1, Math.min(runs, 3));
-  for (const count of extrasSizes) {
+  for (const [index, count] of extrasSizes.entries()) {
     const extras = Array.from({ length: count }, (_, i) => journalEvent(i, random));
     const name = `build() with ${count} extraEvidenceEvents`;
-    for (let run = 0; run < small; run += 1) {
+    for (let run = index === 0 ? -1 : 0; run < runs; run += 1) {  // one warm-up before the first size
       collect();
-      const built = await samples.time(name, () => env.browser.build(sampleDocument(), {
+      const s = run >= 0 ? samples : new Samples();
+      const built = await s.time(name, () => env.browser.build(sampleDocument(), {
         studentOwnerMode: 'required', studentOwner: STUDENT, extraEvidenceEvents: extras, timestamp: '2026-03-01T12:00:00.000Z',
       }));
       expect(built.verification.eventCount === count + 2, `${count} extra events all arrive`);
@@ -337,7 +339,7 @@ async function benchExtras(env) {
     previousMs = ms;
     previousCount = count;
   }
-  printTable(`3. Journal events handed to a single save of a small new document, median of ${small} runs`, rows);
+  printTable(`3. Journal events handed to a single save of a small new document, median of ${runs} runs`, rows);
   return { samples };
 }
 

@@ -126,8 +126,11 @@ void TemporaryFile::finish() {
 void TemporaryFile::persist(const std::string& target, Replace replace) {
   finish();
   const int error = move_file(path_, target, replace);
-  if (error != 0) throw CommandError(kPersistFailed + system_message(error));
-  placed_ = true;
+  placed_ = true;  // in place, or removed right here
+  if (error != 0) {
+    unlink(path_.c_str());
+    throw CommandError(kPersistFailed + system_message(error));
+  }
   sync_folder(parent_folder(target));
 }
 

@@ -48,7 +48,7 @@ class TemporaryFile {
  private:
   std::string path_;
   int fd_ = -1;
-  bool placed_ = false;
+  bool placed_ = false;  // moved into place (or removed after a failed move)
 };
 
 // Creates `folder` and its missing parents, each new one with mode 0700.

@@ -175,12 +175,15 @@ async function stopProcess(child, graceMs = 3000) {
   if (!done) { child.kill('SIGKILL'); await exited; }
 }
 
-async function stopPid(pid, graceMs = 3000) {
+// SIGTERM, then SIGKILL after graceMs; resolves once the process has ended.
+export async function stopPid(pid, graceMs = 3000) {
   if (!processRunning(pid)) return;
   killNow(pid, 'SIGTERM');
   const until = Date.now() + graceMs;
   while (processRunning(pid) && Date.now() < until) await sleep(50);
-  if (processRunning(pid)) killNow(pid, 'SIGKILL');
+  if (!processRunning(pid)) return;
+  killNow(pid, 'SIGKILL');
+  while (processRunning(pid)) await sleep(20);
 }
 
 // ---------------------------------------------------------------- display
@@ -347,7 +350,8 @@ export function makeProfileDir() {
 }
 
 export function removeProfileDir(dir) {
-  if (dir) rmSync(dir, { recursive: true, force: true });
+  // Helper processes may still be flushing caches into it for a moment.
+  if (dir) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
 
 function profileEnv(dir) {

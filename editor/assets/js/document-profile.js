@@ -115,21 +115,21 @@
         return page;
       }
 
-      function pageSize(spec) {
-        if (Number.isFinite(spec.widthMm) && Number.isFinite(spec.heightMm)) {
-          return { width: spec.widthMm, height: spec.heightMm };
+      function pageSize(setup) {
+        if (Number.isFinite(setup.widthMm) && Number.isFinite(setup.heightMm)) {
+          return { width: setup.widthMm, height: setup.heightMm };
         }
-        const size = units.PAGE_SIZES[spec.size] || units.PAGE_SIZES.A4;
-        return spec.orientation === 'landscape'
+        const size = units.PAGE_SIZES[setup.size] || units.PAGE_SIZES.A4;
+        return setup.orientation === 'landscape'
           ? { width: size.height, height: size.width }
           : { width: size.width, height: size.height };
       }
 
       // Paper size, margins and default text of the document on one page.
       function applyPageVars(page, model) {
-        const spec = model.page || {};
-        const size = pageSize(spec);
-        const margins = { ...units.MARGINS.normal, ...(spec.margins || {}) };
+        const setup = model.page || {};
+        const size = pageSize(setup);
+        const margins = { ...units.MARGINS.normal, ...(setup.margins || {}) };
         const set = (name, value) => page.style.setProperty(name, value);
         set('--page-width', `${units.px(size.width)}px`);
         set('--page-height', `${units.px(size.height)}px`);
@@ -137,7 +137,7 @@
         set('--margin-right', `${units.px(margins.right)}px`);
         set('--margin-bottom', `${units.px(margins.bottom)}px`);
         set('--margin-left', `${units.px(margins.left)}px`);
-        set('--page', typeof spec.color === 'string' && spec.color ? spec.color : '#ffffff');
+        set('--page', typeof setup.color === 'string' && setup.color ? setup.color : '#ffffff');
         const normal = model.styles && model.styles.normal;
         if (normal && typeof normal.fontFamily === 'string' && normal.fontFamily) {
           set('--doc-default-font-family', normal.fontFamily);

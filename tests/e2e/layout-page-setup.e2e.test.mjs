@@ -1,0 +1,96 @@
+// Layout and Insert ribbon commands in the real app, driven by clicks: margin
+// presets, a page break at the caret, the Page Setup dialog (columns) and the
+// page number dialog; each command lays the document out again, marks it
+// dirty and reports its history label.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp } from './harness.mjs';
+import { installLayoutHelpers } from './layout-helpers.mjs';
+
+describe('page setup commands', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installLayoutHelpers(app);
+    await app.run(() => {
+      window.__layoutLabels = [];
+      document.addEventListener('orlix:layout-command', (event) => window.__layoutLabels.push(event.detail.label));
+    });
+  });
+  after(async () => { if (app) await app.close(); });
+
+  const prepare = (html) => app.run((source) => {
+    const t = window.__orlixLayout;
+    t.resetDocument();
+    window.__layoutLabels = [];
+    t.layout(source || t.generate({ seed: 31, paragraphs: 40, maxWords: 150 }));
+    return t.pages().length;
+  }, html);
+  const menuItem = (label) => [...document.querySelectorAll('.ribbon-panel [role="menuitem"]')].find((item) => item.textContent === label) || null;
+
+  it('applies a margin preset from the Layout tab', async () => {
+    const before = await prepare();
+    await app.click('#ribbonTabLayout');
+    assert.equal(await app.run(() => document.getElementById('ribbonPanelLayout').hidden), false);
+    assert.equal(await app.run(() => document.getElementById('ribbonPanelFile').hidden), true);
+    await app.click('#layoutMarginsButton');
+    await app.click(await app.run(menuItem, 'Narrow'));
+    const after = await app.run(() => ({
+      pages: window.__orlixLayout.pages().length,
+      margins: window.OrlixDocumentProfile.getModel().page.margins,
+      labels: window.__layoutLabels,
+      dirty: window.OrlixDocumentProfile.state().dirty,
+    }));
+    assert.ok(after.pages < before, `${after.pages} pages instead of ${before}`);
+    assert.deepEqual(after.margins, { top: 12.7, right: 12.7, bottom: 12.7, left: 12.7 });
+    assert.deepEqual(after.labels, ['Margins changed']);
+    assert.equal(after.dirty, true);
+  });
+
+  it('inserts a page break at the caret, splitting the paragraph there', async () => {
+    await prepare('<p data-doc-block-id="a">first half second half</p><p data-doc-block-id="b">next</p>');
+    await app.run(() => {
+      const paragraph = document.querySelector('#pageStack [data-doc-block-id="a"]');
+      paragraph.closest('.page-content').focus();
+      getSelection().collapse(paragraph.firstChild, 11);
+    });
+    await app.click('#ribbonTabInsert');
+    await app.click('#insertPageBreakButton');
+    const result = await app.run(() => ({
+      saved: window.__orlixLayout.saved(),
+      pages: window.__orlixLayout.pages().map((page) => page.querySelector('.page-content').textContent),
+      labels: window.__layoutLabels,
+    }));
+    assert.deepEqual(result.pages, ['first half ', 'second halfnext']);
+    assert.match(result.saved, /^<p data-doc-block-id="a">first half <\/p><hr class="page-break" contenteditable="false" data-mark-label="Page break" data-doc-block-id="[^"]+"><p data-doc-block-id="block-[^"]+">second half<\/p><p data-doc-block-id="b">next<\/p>$/);
+    assert.deepEqual(result.labels, ['Page break inserted']);
+  });
+
+  it('sets two columns in the Page Setup dialog and numbers pages in upper-case Roman', async () => {
+    await prepare();
+    await app.click('#ribbonTabLayout');
+    await app.click('#layoutPageSetupButton');
+    await app.waitFor(() => document.querySelector('dialog.page-setup-dialog[open]'));
+    await app.run(() => {
+      const input = document.querySelector('dialog.page-setup-dialog input[name="columns"]');
+      input.value = '2';
+    });
+    await app.click('dialog.page-setup-dialog button[type="submit"]');
+    await app.waitFor(() => !document.querySelector('dialog.page-setup-dialog'));
+    await app.click('#ribbonTabInsert');
+    await app.click('#insertPageNumberButton');
+    await app.waitFor(() => document.querySelector('dialog.page-setup-dialog[open]'));
+    await app.run(() => { document.querySelector('dialog.page-setup-dialog select[name="format"]').value = 'upper-roman'; });
+    await app.click('dialog.page-setup-dialog button[type="submit"]');
+    const result = await app.run(() => ({
+      columns: document.querySelectorAll('#pageStack .doc-page:first-child .page-content > [data-doc-generated="unequal-column"]').length,
+      numbers: window.__orlixLayout.pages().slice(0, 3).map((page) => page.querySelector('.page-number-field').textContent),
+      overflow: window.__orlixLayout.measure().overflow,
+      labels: window.__layoutLabels,
+    }));
+    assert.equal(result.columns, 2);
+    assert.deepEqual(result.numbers, ['I', 'II', 'III']);
+    assert.deepEqual(result.overflow, []);
+    assert.deepEqual(result.labels, ['Section settings changed', 'Header and footer changed']);
+  });
+});
