@@ -10,11 +10,13 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libssl-dev zlib1g-dev libbrotli-dev
-  nlohmann-json3-dev libgtest-dev googletest
+  nlohmann-json3-dev libgtest-dev googletest libzip-dev openssl
   xvfb xauth webkit2gtk-driver
   hunspell-en-us hunspell-hr hunspell-sl hyphen-en-us hyphen-hr hyphen-sl
   # end-to-end tests: Debian's python with Xlib sends window close requests
   python3 python3-xlib
+  # package tests: independent ZIP readers and writers
+  zip
 )
 
 node_major() {

@@ -162,9 +162,6 @@
         const now = () => (root.performance && typeof root.performance.now === 'function' ? root.performance.now() : Date.now());
 
         function rulesOf(block) {
-          const tq = now(); try { return rulesInner(block); } finally { state.tRules = (state.tRules || 0) + now() - tq; }
-        }
-        function rulesInner(block) {
           return styles && typeof styles.flowRules === 'function' ? styles.flowRules(block) : attributeRules(block);
         }
 
@@ -201,10 +198,6 @@
         // A page content box laid out in generated columns overflows when any
         // column does.
         function overflows(target) {
-          const tq = now();
-          try { return overflowsInner(target); } finally { state.tOver = (state.tOver || 0) + now() - tq; }
-        }
-        function overflowsInner(target) {
           if (!target || !target.isConnected) return false;
           state.measurements += 1;
           const columns = target.querySelectorAll(':scope > [data-doc-generated="unequal-column"]');
@@ -262,7 +255,7 @@
             pageSpecs.syncLegacySectionFields(model);
           }
           const started = now();
-          state.measurements = 0; state.tOver = 0; state.tPage = 0; state.tSplit = 0; state.tRules = 0;
+          state.measurements = 0;
           const holder = prepared || cloneInput(blocks);
           if (styles && typeof styles.applyDocumentStyles === 'function') styles.applyDocumentStyles(holder);
           const sections = model.sections;
@@ -300,9 +293,6 @@
           }
 
           function startPage(section, explicit) {
-            const tq = now(); try { startPageInner(section, explicit); } finally { state.tPage = (state.tPage || 0) + now() - tq; }
-          }
-          function startPageInner(section, explicit) {
             cursor.section = section;
             cursor.pageIndex += 1;
             cursor.page = runtime.ensurePage(cursor.pageIndex, section);
@@ -370,22 +360,23 @@
               target.appendChild(current);
               placements += 1;
               if (!overflows(target)) return;
-              current.remove();
+              const occupied = flowChildren(target).length > 1;
               const rules = rulesOf(current);
-              const occupied = targetHasFlow(target);
               if (rules.keepLines && occupied) {
+                current.remove();
                 advance();
                 continue;
               }
-              state.measurements += 1; // the splitter lays out one probe of the whole block
-              const tq = now();
+              // The splitter measures the block where it stands and leaves
+              // the head that fits in the target.
               const parts = splitter.splitBlockToFit(current, target, {
                 overflows,
                 rules: { enabled: rules.widowOrphan, widows: rules.widows, orphans: rules.orphans },
+                inPlace: true,
+                keepHead: true,
               });
-              state.tSplit = (state.tSplit || 0) + now() - tq;
+              if (current.parentNode) current.remove();
               if (parts) {
-                target.appendChild(parts[0]);
                 splits += 1;
                 current = parts[1];
                 advance();
@@ -468,7 +459,6 @@
             measurements: state.measurements,
             flowMs: Math.round(flowed - started),
             finishMs: Math.round(now() - flowed),
-            tOver: Math.round(state.tOver), tPage: Math.round(state.tPage), tSplit: Math.round(state.tSplit), tRules: Math.round(state.tRules || 0),
           };
           return state.lastStats;
         }

@@ -415,8 +415,12 @@
       // Cuts `block` so that its head fits at the end of `container`.
       // options: overflows(container) -> boolean (required), rules
       // {enabled, widows, orphans}, relaxWidowOrphan, minTextOffset.
-      // Returns [head, tail] or null (the block moves whole). Neither the block
-      // nor the container is changed.
+      // With `inPlace` the block is already the last child of the container
+      // and is measured where it stands (saving one layout); it is removed
+      // before the head is tried. With `keepHead` a returned head stays
+      // appended to the container. Returns [head, tail] or null (the block
+      // moves whole); without these options neither the block nor the
+      // container is changed.
       function splitBlockToFit(block, container, options = {}) {
         if (typeof options.overflows !== 'function') {
           throw new TypeError(`splitBlockToFit needs an overflows test, got ${String(options.overflows)}`);
@@ -428,10 +432,12 @@
         const orphans = Math.max(1, Math.round(Number(rules.orphans) || 2));
         const minOffset = Math.max(0, Math.floor(Number(options.minTextOffset) || 0));
         const overflows = options.overflows;
+        const inPlace = options.inPlace === true && block.parentNode === container;
 
-        const probe = block.cloneNode(true);
-        container.appendChild(probe);
+        const probe = inPlace ? block : block.cloneNode(true);
+        if (!inPlace) container.appendChild(probe);
         let cut = 0;
+        let settled = false; // the head's last line ends clearly above the limit
         try {
           const measure = createUnitMeasure(probe);
           const total = measure.length;
@@ -439,7 +445,8 @@
           const style = probe.ownerDocument.defaultView.getComputedStyle(probe);
           const below = (parseFloat(style.paddingBottom) || 0) + (parseFloat(style.borderBottomWidth) || 0);
           const lineHeight = parseFloat(style.lineHeight) || 0;
-          const first = measure.firstBelow(contentBottom(container) + 0.5 - below, lineHeight);
+          const limit = contentBottom(container) + 0.5 - below;
+          const first = measure.firstBelow(limit, lineHeight);
           if (first <= 0 || first >= total) {
             cut = first >= total ? -1 : 0;
           } else {
@@ -459,36 +466,55 @@
             }
             if (cut > 0 && measure.linesBetween(0, cut, orphans) < orphans) return null;
           }
+          if (cut > 0) {
+            const last = measure.rect(cut - 1);
+            const bottom = lineHeight > 0 ? Math.max(last.bottom, (last.top + last.bottom) / 2 + lineHeight / 2) : last.bottom;
+            settled = bottom < limit - 1;
+          }
         } finally {
-          probe.remove();
+          if (inPlace) {
+            if (block.parentNode === container) block.remove();
+          } else {
+            probe.remove();
+          }
         }
         if (cut === 0) return null;
 
+        const total = storyLength(block);
         // A cut inside a word (a line the engine broke within a word that is
         // too long for it stays as measured) moves back to the word start.
-        if (cut > 0) cut = safeWordSplitCut(storyText(block), cut, minOffset, storyLength(block));
-        const fitsAt = (position) => {
-          const [head] = splitAt(block, position);
-          container.appendChild(head);
-          const fits = !overflows(container);
-          head.remove();
-          return fits;
+        if (cut > 0) {
+          const word = safeWordSplitCut(storyText(block), cut, minOffset, total);
+          if (word !== cut) settled = false;
+          cut = word;
+        }
+        const tryAt = (position) => {
+          const pieces = splitAt(block, position);
+          container.appendChild(pieces[0]);
+          if (!overflows(container)) return pieces;
+          pieces[0].remove();
+          return null;
         };
-        const total = storyLength(block);
-        // Units measured on the page did not place a line (zero-size content):
-        // search the cut by laying out heads.
-        if (cut > 0 && fitsAt(cut)) {
-          stats.measured += 1;
+        let found = cut > 0 ? tryAt(cut) : null;
+        if (found) {
+          stats.measured += settled ? 1 : 0;
         } else {
+          // Units measured on the page did not place the line: search the cut
+          // by laying out heads.
           stats.searched += 1;
           const upper = cut > 0 ? cut - 1 : total - 1;
+          const fitsAt = (position) => {
+            const pieces = tryAt(position);
+            if (pieces) pieces[0].remove();
+            return Boolean(pieces);
+          };
           const best = maxFittingIndex(1, upper, fitsAt);
           if (best < 1) return null;
-          cut = safeWordSplitCut(storyText(block), best, minOffset, total);
-          if (!fitsAt(cut)) cut = best;
+          found = tryAt(safeWordSplitCut(storyText(block), best, minOffset, total)) || tryAt(best);
+          if (!found) return null;
         }
-        if (cut < 1 || cut >= total) return null;
-        return splitAt(block, cut);
+        if (options.keepHead !== true) found[0].remove();
+        return found;
       }
 
       return {
