@@ -95,7 +95,12 @@
 
         function pages() {
           const holder = stack();
-          return holder ? Array.from(holder.querySelectorAll(':scope > section.doc-page')) : [];
+          if (!holder) return [];
+          const list = [];
+          for (let child = holder.firstElementChild; child; child = child.nextElementSibling) {
+            if (child.localName === 'section' && child.classList.contains('doc-page')) list.push(child);
+          }
+          return list;
         }
 
         const contentBox = (page) => page.querySelector(':scope > .page-content');
@@ -129,10 +134,11 @@
 
         function ensurePage(index, section) {
           const holder = stack();
-          let list = pages();
+          const list = pages();
           while (list.length <= index) {
-            holder.appendChild(createPage(list.length, section));
-            list = pages();
+            const page = createPage(list.length, section);
+            holder.appendChild(page);
+            list.push(page);
           }
           const page = list[index];
           if (section && page.dataset.sectionId !== section.id) applySectionVarsToPage(page, section);

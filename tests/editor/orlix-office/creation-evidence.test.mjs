@@ -194,6 +194,19 @@ describe('records and events', () => {
     assert.equal(fresh.version, 1);
     assert.equal(fresh.events[0].label, 'save');
   });
+
+  test('appendEvents gives the same record as appending one event at a time', () => {
+    const start = evidence.createRecord('2026-01-01T00:00:00.000Z');
+    const events = [
+      { id: 'a', time: '2026-01-01T00:00:01.000Z', type: 'paste', details: { words: 3 } },
+      { id: 'b', time: '2026-01-01T00:00:02.000Z', type: 'activity' },
+      { id: 'c', time: '2026-01-01T00:00:03.000Z', type: 'save', label: 'Project saved' },
+    ];
+    const oneByOne = events.reduce((record, event) => evidence.appendEvent(record, event), start);
+    assert.deepEqual(plain(evidence.appendEvents(start, events)), plain(oneByOne));
+    assert.equal(start.events.length, 0);
+    assert.throws(() => evidence.appendEvents(start, { id: 'x' }), /list of events/);
+  });
 });
 
 describe('hash chain', () => {

@@ -199,13 +199,22 @@
         return copy;
       }
 
-      function appendEvent(record, event) {
+      // Appends several events to one copy of the record: a save folds in many
+      // journal events, and copying the whole record once per event would make
+      // the save grow with the square of the event count.
+      function appendEvents(record, events) {
+        if (!Array.isArray(events)) {
+          throw new TypeError(`appendEvents needs a list of events, got ${describe(events)}.`);
+        }
         const copy = record === undefined || record === null ? createRecord() : copyRecord(record, 'appendEvent');
-        const normalized = normalizeEvidenceEvent(event);
         if (!Array.isArray(copy.events)) copy.events = [];
-        copy.events.push(normalized);
+        for (const event of events) copy.events.push(normalizeEvidenceEvent(event));
         copy.integrity = null;
         return copy;
+      }
+
+      function appendEvent(record, event) {
+        return appendEvents(record, [event]);
       }
 
       async function linkHash(previous, event) {
@@ -339,6 +348,7 @@
         createRecord,
         normalizeEvidenceEvent,
         appendEvent,
+        appendEvents,
         rebuildChain,
         chainValid,
         identity,

@@ -248,7 +248,7 @@
             seen.add(String(event.id));
           }
         }
-        let out = record;
+        const accepted = [];
         for (const extra of extras) {
           if (!isObject(extra)) continue;
           const hasId = extra.id !== undefined && extra.id !== null && extra.id !== '';
@@ -260,9 +260,9 @@
           const timed = extra.time === undefined || extra.time === null || extra.time === ''
             ? { ...extra, time: now }
             : extra;
-          out = await evidence.appendEvent(out, timed);
+          accepted.push(timed);
         }
-        return out;
+        return accepted.length === 0 ? record : evidence.appendEvents(record, accepted);
       }
 
       async function build(content, options) {
