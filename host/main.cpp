@@ -17,7 +17,10 @@
 #include "archive/archive_commands.h"
 #include "assets/embedded_assets.h"
 #include "evidence/evidence_commands.h"
+#include "preferences/preferences_commands.h"
+#include "project/project_commands.h"
 #include "platform/gtk_app.h"
+#include "platform/gtk_file_dialogs.h"
 #include "platform/gtk_platform.h"
 
 int main(int argc, char** argv) {
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
   orlix::register_app_commands(commands);
   orlix::register_evidence_commands(commands);
   orlix::register_archive_commands(commands);
+  orlix::register_preferences_commands(commands);
   const orlix::CommandTable services = orlix::shell_services();
 
   auto context = orlix::build_app_context(orlix::embedded_assets());
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
 
   orlix::GtkPlatform platform;
   host.platform = &platform;
+  orlix::GtkFileDialogs dialogs(platform);
+  orlix::register_project_commands(commands, dialogs);
   orlix::RunOptions options;
   options.automation = command_line.automation;
   const int code = orlix::run_app(platform, host, commands, services,

@@ -71,6 +71,31 @@ describe('pagination in the real engine', () => {
     });
   }
 
+  it('keeps the invariants for a 300-page document and lays it out the same after reopening', async () => {
+    const result = await run(() => {
+      const t = window.__orlixLayout;
+      t.resetDocument();
+      const html = t.generate({ seed: 9, paragraphs: 1350, maxWords: 160, headings: 0.1, format: true, breaks: 0.01 });
+      const first = t.layout(html);
+      const facts = t.measure();
+      const saved = t.saved();
+      t.layout(saved);
+      const reopened = t.measure();
+      return {
+        ok: first.stats !== false, facts, reopenedTops: reopened.tops, reopenedPages: reopened.pages,
+        textSame: facts.pageText === t.textOf(html), savedSame: saved === html, toasts: t.toasts(),
+      };
+    });
+    assert.ok(result.ok);
+    assert.ok(result.facts.pages >= 280, `${result.facts.pages} pages`);
+    assert.deepEqual(result.toasts, []);
+    checkInvariants(result.facts, null, { strictFill: false, linesAllowed: 3 });
+    assert.equal(result.textSame, true, 'the pages hold exactly the input text');
+    assert.equal(result.savedSame, true, 'collecting the pages gives the input document back');
+    assert.equal(result.reopenedPages, result.facts.pages);
+    assert.deepEqual(result.reopenedTops, result.facts.tops);
+  });
+
   it('splits a paragraph of Shift+Enter lines only at line starts and joins it exactly', async () => {
     const result = await run(() => {
       const t = window.__orlixLayout;

@@ -176,3 +176,49 @@ describe('styles', () => {
     for (const [from, direction, expected] of CASES) assert.equal(api.nextFontSize(from, direction), expected, `${from} ${direction}`);
   });
 });
+
+describe('style editor operations', () => {
+  function runtime() {
+    const scope = load();
+    const model = scope.OrlixDocumentModel.newDocument({ title: 'T', language: 'en' });
+    const styles = scope.OrlixDocumentStyles.createStyleRuntime({ document: scope.document, getModel: () => model, sheetId: 'sheet' });
+    return { scope, model, styles };
+  }
+
+  it('refuses a basedOn cycle and stores edits with their explicit properties', () => {
+    const { model, styles } = runtime();
+    const key = styles.newStyle('paragraph');
+    assert.match(key, /^style-/);
+    assert.equal(model.styles[key].displayName, 'Custom style 9');
+    assert.deepEqual(plain(styles.applyStyleEdit('normal', { ...model.styles.normal, basedOn: key })),
+      { ok: false, message: 'A style cannot be based on itself or one of its descendants.' });
+    assert.deepEqual(plain(styles.applyStyleEdit(key, { ...model.styles[key], fontSize: 15, autoUpdate: true })), { ok: true, label: 'Styles changed' });
+    assert.deepEqual(plain(model.styles[key]._explicit), ['fontSize']);
+    assert.equal(model.styles[key].autoUpdate, false);
+    styles.applyStyleEdit('normal', { ...model.styles.normal, fontFamily: 'Lora' });
+    assert.equal(styles.resolvedStyleDefinition(key).fontFamily, 'Lora', 'the custom style follows normal');
+    assert.equal(styles.resolvedStyleDefinition(key).fontSize, 15);
+  });
+
+  it('duplicates, resets and deletes styles, rebasing children and unlinking references', () => {
+    const { scope, model, styles } = runtime();
+    const child = styles.duplicateStyle('heading2');
+    assert.equal(model.styles[child].displayName, 'Heading 2 Copy');
+    const parent = styles.newStyle('paragraph');
+    model.styles[child].basedOn = parent;
+    model.styles.title.nextStyle = parent;
+    model.outlineNumbering.levels[4].linkedStyle = parent;
+    const holder = scope.document.createElement('div');
+    holder.innerHTML = `<p data-doc-style="${parent}">x</p><p>y <span data-doc-character-style="emphasis" style="color: red">z</span></p>`;
+    assert.deepEqual(plain(styles.deleteStyle(parent, holder)), { ok: true, label: 'Styles changed' });
+    assert.equal(model.styles[parent], undefined);
+    assert.equal(model.styles[child].basedOn, 'normal');
+    assert.equal(model.styles.title.nextStyle, 'normal');
+    assert.equal(model.outlineNumbering.levels[4].linkedStyle, '');
+    assert.equal(holder.innerHTML, '<p data-doc-style="normal">x</p><p>y <span data-doc-character-style="emphasis" style="color: red">z</span></p>');
+    assert.throws(() => styles.deleteStyle('heading1'), /default style cannot be deleted: heading1/);
+    model.styles.heading1.color = '#ff0000';
+    styles.resetStyle('heading1');
+    assert.equal(model.styles.heading1.color, '#172033');
+  });
+});

@@ -18,15 +18,17 @@
     numbering: 'Heading numbering changed',
   });
   const FONT_SIZE_STEPS = Object.freeze([8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 72, 96, 120, 144, 192, 240, 288]);
+  const CYCLE_MESSAGE = 'A style cannot be based on itself or one of its descendants.';
   const MIN_FONT_PT = 6;
   const MAX_FONT_PT = 288;
 
   root.OrlixModules.define('OrlixDocumentStyles', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentStyleDefaults', 'OrlixDocumentOutlineNumbering'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentStyleDefaults', 'OrlixDocumentOutlineNumbering'],
     optional: ['OrlixDocumentStructureRepair'],
     create({
       OrlixDocumentUnits: units,
+      OrlixDocumentIds: ids,
       OrlixDocumentStyleDefaults: defaults,
       OrlixDocumentOutlineNumbering: outline,
       OrlixDocumentStructureRepair: repair,
@@ -715,7 +717,121 @@
           return { changed: true, label: LABELS.styleApplied };
         }
 
+        // ---- style editor operations (the caller lays the document out again) ----
+
+        function isDefault(name) {
+          return has(defaults.DEFAULT_DOCUMENT_STYLES, name);
+        }
+
+        function requireStyle(name) {
+          const styles = modelStyles();
+          if (!has(styles, name)) throw new Error(`Unknown style: ${String(name)}`);
+          return styles;
+        }
+
+        function store(name, definition) {
+          const model = getModel();
+          const normalizedStyle = defaults.normalizeStyleDefinition(name, definition, model.outlineNumbering);
+          model.styles[name] = normalizedStyle;
+          model.updatedAt = new Date().toISOString();
+          resolvedCache.key = null;
+          return normalizedStyle;
+        }
+
+        // Stores an edited style. Returns {ok, label} or {ok: false, message}.
+        function applyStyleEdit(name, draft) {
+          const styles = requireStyle(name);
+          const basedOn = draft && typeof draft.basedOn === 'string' ? draft.basedOn : '';
+          if (basedOn && (basedOn === name || styleDependsOn(styles, name, basedOn))) return { ok: false, message: CYCLE_MESSAGE };
+          const next = { ...copy(styles[name]), ...copy(draft), basedOn, autoUpdate: false };
+          next.outlineLevel = styles[name].outlineLevel;
+          next.numberingLevel = styles[name].numberingLevel;
+          next._explicit = styleExplicitPropsAgainstParent(styles, name, next);
+          store(name, next);
+          refreshStylesheet();
+          return { ok: true, label: LABELS.stylesChanged };
+        }
+
+        function resetStyle(name) {
+          if (!isDefault(name)) throw new Error(`Only a default style can be reset, got ${String(name)}`);
+          const model = getModel();
+          const fresh = defaults.normalizeAllStyles({}, model.outlineNumbering)[name];
+          model.styles[name] = fresh;
+          model.updatedAt = new Date().toISOString();
+          refreshStylesheet();
+          return { ok: true, label: LABELS.stylesChanged };
+        }
+
+        // A new style of a type; returns its key (no history entry).
+        function newStyle(type) {
+          if (type !== 'paragraph' && type !== 'character') throw new Error(`A style type is paragraph or character, got ${String(type)}`);
+          const styles = modelStyles();
+          const base = type === 'paragraph' ? 'normal' : 'emphasis';
+          const count = Object.values(styles).filter((style) => style.type === type).length + 1;
+          const key = ids.newObjectId('style');
+          store(key, {
+            ...copy(styles[base]),
+            displayName: `Custom style ${count}`,
+            basedOn: base,
+            nextStyle: type === 'paragraph' ? 'normal' : '',
+            outlineLevel: 0,
+            numberingLevel: 0,
+            autoUpdate: false,
+            _explicit: [],
+          });
+          refreshStylesheet();
+          return key;
+        }
+
+        function duplicateStyle(name) {
+          const styles = requireStyle(name);
+          const key = ids.newObjectId('style');
+          store(key, { ...copy(styles[name]), displayName: `${styles[name].displayName || name} Copy`, autoUpdate: false });
+          refreshStylesheet();
+          return key;
+        }
+
+        // Deletes a custom style: children move to its parent, blocks to
+        // "normal", character runs lose the style.
+        function deleteStyle(name, container) {
+          const styles = requireStyle(name);
+          if (isDefault(name)) throw new Error(`A default style cannot be deleted: ${name}`);
+          const model = getModel();
+          const removed = styles[name];
+          const parent = removed.basedOn && has(styles, removed.basedOn) ? removed.basedOn : '';
+          for (const [key, style] of Object.entries(styles)) {
+            if (key === name) continue;
+            if (style.basedOn === name) {
+              const fallback = style.type === 'character' ? '' : 'normal';
+              style.basedOn = parent || fallback;
+            }
+            if (style.nextStyle === name) style.nextStyle = 'normal';
+          }
+          const numbering = outline.normalizeOutlineNumbering(model.outlineNumbering);
+          for (const level of numbering.levels) if (level.linkedStyle === name) level.linkedStyle = '';
+          model.outlineNumbering = numbering;
+          delete model.styles[name];
+          const scopeRoot = container || doc();
+          for (const block of Array.from(scopeRoot.querySelectorAll('[data-doc-style]'))) {
+            if (block.getAttribute('data-doc-style') === name) block.setAttribute('data-doc-style', 'normal');
+          }
+          for (const run of Array.from(scopeRoot.querySelectorAll('[data-doc-character-style]'))) {
+            if (run.getAttribute('data-doc-character-style') !== name) continue;
+            run.removeAttribute('data-doc-character-style');
+            run.removeAttribute('style');
+          }
+          model.updatedAt = new Date().toISOString();
+          resolvedCache.key = null;
+          refreshStylesheet();
+          return { ok: true, label: LABELS.stylesChanged };
+        }
+
         return {
+          applyStyleEdit,
+          resetStyle,
+          newStyle,
+          duplicateStyle,
+          deleteStyle,
           applyDocumentStyles,
           refreshStylesheet,
           resolvedStyleDefinition: resolved,
@@ -731,6 +847,7 @@
 
       return {
         LABELS,
+        CYCLE_MESSAGE,
         FONT_SIZE_STEPS,
         resolveDefinition,
         styleDependsOn,
