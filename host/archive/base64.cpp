@@ -11,14 +11,25 @@ namespace orlix {
 
 namespace {
 
-int sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+// Value of each Base64 character, -1 for characters outside the alphabet;
+// a table keeps the validation pass over large payloads cheap.
+struct SextetTable {
+  signed char value[256];
+  constexpr SextetTable() : value() {
+    for (int i = 0; i < 256; ++i) value[i] = -1;
+    for (int i = 0; i < 26; ++i) {
+      value['A' + i] = static_cast<signed char>(i);
+      value['a' + i] = static_cast<signed char>(26 + i);
+    }
+    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<signed char>(52 + i);
+    value[static_cast<unsigned char>('+')] = 62;
+    value[static_cast<unsigned char>('/')] = 63;
+  }
+};
+
+constexpr SextetTable kSextets;
+
+int sextet(char c) { return kSextets.value[static_cast<unsigned char>(c)]; }
 
 Base64Decoded failure(std::string message) {
   Base64Decoded out;

@@ -255,6 +255,48 @@
           return rtl ? columns.reverse() : columns;
         }
 
+        // Columns of a continuous section below a break on a page that began
+        // in a one-column section: a fixed-height box holding column boxes.
+        function createSectionFragment(section, heightPx) {
+          const spec = specOf(section);
+          const d = doc();
+          const fragment = d.createElement('div');
+          fragment.className = 'doc-section-flow-fragment';
+          fragment.setAttribute('data-doc-generated', 'section-fragment');
+          fragment.dataset.sectionId = section.id;
+          fragment.dataset.columnCount = String(spec.columns);
+          fragment.setAttribute('contenteditable', 'true');
+          const tracks = [];
+          for (let i = 0; i < spec.columns; i += 1) {
+            tracks.push(`minmax(0, ${spec.columnDefinitions[i].relWidth}fr)`);
+            if (i < spec.columns - 1) tracks.push(px(spec.columnGapMm));
+          }
+          fragment.style.display = 'grid';
+          fragment.style.gridTemplateColumns = tracks.join(' ');
+          fragment.style.gridTemplateRows = 'minmax(0, 1fr)';
+          fragment.style.width = '100%';
+          fragment.style.height = `${Math.max(18, Math.round(heightPx * 10) / 10)}px`;
+          fragment.style.overflow = 'hidden';
+          const rtl = /^rl/.test(spec.writingMode);
+          fragment.dataset.columnFlowDirection = rtl ? 'rtl' : 'ltr';
+          const columns = [];
+          for (let i = 0; i < spec.columns; i += 1) {
+            const column = d.createElement('div');
+            column.className = 'doc-section-flow-column';
+            column.setAttribute('data-doc-generated', 'section-fragment-column');
+            column.dataset.columnIndex = String(i);
+            column.style.gridColumn = String(i * 2 + 1);
+            column.style.gridRow = '1';
+            column.style.minWidth = '0';
+            column.style.height = '100%';
+            column.style.overflow = 'hidden';
+            if (rtl) column.style.direction = 'rtl';
+            fragment.appendChild(column);
+            columns.push(column);
+          }
+          return { element: fragment, columns: rtl ? columns.reverse() : columns };
+        }
+
         // ---- decorations -------------------------------------------------------
 
         function sanitize(html) {
@@ -473,6 +515,7 @@
           renumber,
           applySectionVarsToPage,
           setUpFlowTargets,
+          createSectionFragment,
           linkedSectionPart,
           headerFooterVariantHtml,
           fieldValue,

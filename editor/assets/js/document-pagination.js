@@ -109,6 +109,18 @@
           && continuousDecorationCompatible(previousSection, nextSection);
       }
 
+      // A multi-column section after a one-column one may open a fragment of
+      // columns below the break on the same page.
+      function continuousSectionCanShareFragment(previousSection, nextSection) {
+        const a = pageSpecs.normalizePageSpec(previousSection && previousSection.page);
+        const b = pageSpecs.normalizePageSpec(nextSection && nextSection.page);
+        if (a.columns !== 1 || b.columns < 2) return false;
+        if (!continuousPhysicalPageCompatible(a, b, { allowColumnFlowChange: true })) return false;
+        if (!continuousDecorationCompatible(previousSection, nextSection)) return false;
+        if (a.columnSeparator.enabled || b.columnSeparator.enabled) return false;
+        return b.columnDefinitions.every((column) => column.gapAfterMm === null || near(column.gapAfterMm, b.columnGapMm));
+      }
+
       // The stored page index of a page-anchored object, as a safe integer.
       function anchorPageIndex(element) {
         const value = Math.round(Number(element && element.getAttribute('data-anchor-page-index')));
@@ -276,7 +288,7 @@
             waiting.get(index).push(object);
           }
 
-          const cursor = { section: sections[0], pageIndex: -1, page: null, targets: [], targetIndex: 0, target: null };
+          const cursor = { section: sections[0], pageIndex: -1, page: null, targets: [], targetIndex: 0, target: null, fragment: null };
           let splits = 0;
           let placements = 0;
 
@@ -300,6 +312,7 @@
             cursor.targets = runtime.setUpFlowTargets(cursor.page, section);
             cursor.targetIndex = 0;
             cursor.target = cursor.targets[0];
+            cursor.fragment = null;
             installAnchored(cursor.pageIndex);
           }
 
@@ -315,7 +328,36 @@
           const targetHasFlow = (target) => flowChildren(target).length > 0;
           const pageHasFlow = () => cursor.targets.some(targetHasFlow);
 
-          function enterSection(marker) {
+          // A continuous section opens its columns below the break when the
+          // text that follows up to the next break holds no footnote.
+          function fragmentAllowed(index, next) {
+            if (cursor.fragment || !continuousSectionCanShareFragment(cursor.section, next)) return false;
+            const following = flow[index + 1];
+            if (following && (isPageBreak(following) || rulesOf(following).pageBreakBefore)) return false;
+            for (let j = index + 1; j < flow.length; j += 1) {
+              const block = flow[j];
+              if (isPageBreak(block) || isSectionBreak(block) || (j > index + 1 && rulesOf(block).pageBreakBefore)) break;
+              if (block.querySelector && block.querySelector('.footnote-ref,[data-note-kind="footnote"]')) return false;
+            }
+            return true;
+          }
+
+          function openFragment(next, marker) {
+            const content = runtime.contentBox(cursor.page);
+            const last = lastFlowChild(cursor.target) || marker;
+            const used = last === marker ? marker.getBoundingClientRect().bottom
+              : last.getBoundingClientRect().bottom + (parseFloat(doc().defaultView.getComputedStyle(last).marginBottom) || 0);
+            const room = Math.max(18, Math.round((targetBottom(cursor.target) - used) * 10) / 10);
+            const fragment = runtime.createSectionFragment(next, room);
+            content.appendChild(fragment.element);
+            cursor.fragment = fragment.element;
+            cursor.section = next;
+            cursor.targets = fragment.columns;
+            cursor.targetIndex = 0;
+            cursor.target = fragment.columns[0];
+          }
+
+          function enterSection(marker, index) {
             const next = sectionById(marker.getAttribute('data-section-id'));
             const stored = marker.getAttribute('data-section-break-type');
             const type = pageSpecs.START_TYPES.includes(stored) ? stored
@@ -323,9 +365,11 @@
             next.startType = type;
             cursor.target.appendChild(marker);
             const shares = type === 'continuous' && continuousSectionCanSharePage(cursor.section, next);
-            const plan = sectionBreakPlan(cursor.pageIndex, type, { continuousSupported: shares });
+            const fragment = type === 'continuous' && !shares && pageHasFlow() && fragmentAllowed(index, next);
+            const plan = sectionBreakPlan(cursor.pageIndex, type, { continuousSupported: shares || fragment });
             if (!plan.newPage) {
-              cursor.section = next;
+              if (fragment) openFragment(next, marker);
+              else cursor.section = next;
               return;
             }
             if (plan.blankPages === 0 && !pageHasFlow()) {
@@ -397,7 +441,7 @@
           for (let i = 0; i < flow.length; i += 1) {
             const block = flow[i];
             if (isSectionBreak(block)) {
-              enterSection(block);
+              enterSection(block, i);
               continue;
             }
             if (isPageBreak(block)) {
@@ -557,6 +601,7 @@
         continuousSectionCompatible,
         continuousDecorationCompatible,
         continuousSectionCanSharePage,
+        continuousSectionCanShareFragment,
         anchorPageIndex,
         createLayoutEngine,
       };

@@ -171,8 +171,8 @@ TEST_F(AppWindowTest, DirtyMainWindowIsHeldOncePerRequestUntilFinishClose) {
   EXPECT_EQ(script("return window.closeRequests"), "2");
 
   // The editor answers with finish_close: the flag clears and the window goes
-  // (taking the page, so the call is not awaited).
-  EXPECT_EQ(script("__VELAR__.core.invoke('finish_close', {}); return 1"), "1");
+  // (taking the page with it, so the call is made after this script returns).
+  EXPECT_EQ(script("setTimeout(() => __VELAR__.core.invoke('finish_close', {}), 0); return 1"), "1");
   EXPECT_TRUE(test::loop_until([this] { return gtk_window_ == nullptr; }));
   EXPECT_FALSE(host_.state.dirty.load());
   EXPECT_EQ(platform_->window("main"), nullptr);
