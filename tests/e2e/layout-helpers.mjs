@@ -14,9 +14,9 @@ function pageHelpers() {
   });
   let engine = null;
   const layoutEngine = () => {
-    if (!engine && !window.OrlixDocumentPaginationActive && window.OrlixDocumentProfile.layout) engine = window.OrlixDocumentProfile.layout();
+    if (!engine && window.OrlixDocumentProfile.layout) engine = window.OrlixDocumentProfile.layout();
     if (!engine) {
-      engine = (window.OrlixDocumentPaginationActive || window.OrlixDocumentPagination).createLayoutEngine({
+      engine = window.OrlixDocumentPagination.createLayoutEngine({
         stack, getModel: model, collector,
         toast: (text) => {
           const item = document.createElement('div');
@@ -106,9 +106,12 @@ function pageHelpers() {
   const pages = () => Array.from(stack().querySelectorAll(':scope > section.doc-page'));
   const box = (page) => page.querySelector(':scope > .page-content');
   const NOT_FLOW = '[data-doc-generated],[data-anchor="page"],hr.page-break,hr.section-break';
+  // Flow boxes of a page in filling order: generated columns, or the content
+  // box followed by the columns of a section fragment opened on the page.
   const targetsOf = (page) => {
     const columns = Array.from(box(page).querySelectorAll(':scope > [data-doc-generated="unequal-column"]'));
-    return columns.length ? columns : [box(page)];
+    if (columns.length) return columns;
+    return [box(page), ...box(page).querySelectorAll(':scope > [data-doc-generated="section-fragment"] > [data-doc-generated="section-fragment-column"]')];
   };
   const flowOf = (target) => Array.from(target.children).filter((child) => !child.matches(NOT_FLOW));
 

@@ -31,8 +31,9 @@ describe('page setup commands', () => {
   it('applies a margin preset from the Layout tab', async () => {
     const before = await prepare();
     await app.click('#ribbonTabLayout');
-    assert.equal(await app.run(() => document.getElementById('ribbonPanelLayout').hidden), false);
-    assert.equal(await app.run(() => document.getElementById('ribbonPanelFile').hidden), true);
+    const shown = await app.run(() => ['ribbonPanelFile', 'ribbonPanelLayout', 'ribbonPanelInsert']
+      .map((id) => getComputedStyle(document.getElementById(id)).display !== 'none'));
+    assert.deepEqual(shown, [false, true, false], 'only the Layout panel is shown');
     await app.click('#layoutMarginsButton');
     await app.click(await app.run(menuItem, 'Narrow'));
     const after = await app.run(() => ({

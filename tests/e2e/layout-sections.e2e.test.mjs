@@ -89,6 +89,27 @@ describe('sections and page decorations', () => {
     assert.ok(result.pages[1].width > result.pages[0].width, 'the landscape section gets its own page');
   });
 
+  it('opens the columns of a continuous section below the text on the same page', async () => {
+    const columnText = Array.from({ length: 8 }, (_, i) => para(`k${i}`, 90)).join('');
+    const html = para('intro', 60) + sectionBreak('s2', 'continuous') + columnText;
+    const sections = [{ id: 's1' }, { id: 's2', page: { columns: 2 } }];
+    const result = await app.run(layoutSections, sections, html);
+    const fragment = await app.run(() => {
+      const element = document.querySelector('#pageStack .doc-page:first-child .doc-section-flow-fragment');
+      return element ? Array.from(element.children).map((column) => column.children.length) : null;
+    });
+    assert.ok(fragment && fragment.length === 2 && fragment[0] > 0 && fragment[1] > 0, `fragment columns ${JSON.stringify(fragment)}`);
+    assert.equal(result.pages[0].section, 's1');
+    assert.ok(result.pages.slice(1).every((page) => page.section === 's2' && page.columns.length === 2));
+    assert.deepEqual(result.overflow, []);
+    assert.equal(result.saved, html);
+
+    const withNote = html.replace('data-doc-block-id="k0">word0 ', 'data-doc-block-id="k0">word0 <sup class="doc-note-ref footnote-ref" data-note-kind="footnote" data-note-id="n1" contenteditable="false">1</sup> ');
+    const noted = await app.run(layoutSections, sections, withNote);
+    assert.equal(noted.pages[1].section, 's2', 'a footnote after the break starts the columns on a new page');
+    assert.equal(await app.run(() => document.querySelectorAll('#pageStack .doc-section-flow-fragment').length), 0);
+  });
+
   it('shows first-page, odd/even and linked headers with page fields', async () => {
     const filler = Array.from({ length: 14 }, (_, i) => para(`f${i}`, 120)).join('');
     const html = filler + sectionBreak('s2', 'next-page') + filler;

@@ -99,6 +99,60 @@ describe('styles on the pages', () => {
     assert.deepEqual(result.toggled, { enabled: false, label: 'Heading numbering changed', message: 'Heading numbering disabled.' });
   });
 
+  it('runs each formatting command on the selected words only', async () => {
+    const CASES = [
+      // command, value, computed property, expected value on the word, label
+      ['italic', null, 'fontStyle', 'italic', 'Formatting changed'],
+      ['underline', null, 'textDecorationLine', 'underline', 'Formatting changed'],
+      ['strikethrough', null, 'textDecorationLine', 'line-through', 'Formatting changed'],
+      ['superscript', null, 'verticalAlign', 'super', 'Formatting changed'],
+      ['subscript', null, 'verticalAlign', 'sub', 'Formatting changed'],
+      ['color', '#ff0000', 'color', 'rgb(255, 0, 0)', 'Formatting changed'],
+      ['highlight', '#ffff00', 'backgroundColor', 'rgb(255, 255, 0)', 'Formatting changed'],
+      ['fontName', 'DejaVu Serif', 'fontFamily', '"DejaVu Serif"', 'Formatting changed'],
+      ['fontSize', 18, 'fontSize', '24px', 'Formatting changed'],
+      ['grow', null, 'fontSize', `${(14 * 96) / 72}px`, 'Formatting changed'],
+      ['shrink', null, 'fontSize', `${(11 * 96) / 72}px`, 'Formatting changed'],
+    ];
+    const results = await app.run((cases) => {
+      const t = window.__orlixLayout;
+      return cases.map(([command, value, property]) => {
+        t.resetDocument();
+        t.layout('<p data-doc-block-id="a" data-doc-style="normal">one two three</p>');
+        const paragraph = document.querySelector('#pageStack [data-doc-block-id="a"]');
+        const range = document.createRange();
+        range.setStart(paragraph.firstChild, 4);
+        range.setEnd(paragraph.firstChild, 7);
+        const outcome = t.engine().styles.exec(command, value, range);
+        const span = paragraph.querySelector('span');
+        const word = span ? getComputedStyle(span)[property] : null;
+        const rest = getComputedStyle(paragraph)[property];
+        return { label: outcome.label, word, rest, text: paragraph.textContent, spanText: span ? span.textContent : '' };
+      });
+    }, CASES);
+    CASES.forEach(([command, , , expected, label], i) => {
+      const got = results[i];
+      assert.equal(got.label, label, command);
+      assert.equal(got.text, 'one two three', `${command} keeps the text`);
+      assert.equal(got.spanText, 'two', `${command} wraps only the selection`);
+      if (/px$/.test(expected)) assert.ok(Math.abs(parseFloat(got.word) - parseFloat(expected)) < 0.05, `${command}: ${got.word}`);
+      else assert.equal(got.word, expected, command);
+      assert.notEqual(got.rest, got.word, `${command} leaves the rest of the paragraph alone`);
+    });
+    const cased = await app.run(() => {
+      const t = window.__orlixLayout;
+      t.resetDocument();
+      t.layout('<p data-doc-block-id="a">one two three</p>');
+      const paragraph = document.querySelector('#pageStack [data-doc-block-id="a"]');
+      const range = document.createRange();
+      range.setStart(paragraph.firstChild, 0);
+      range.setEnd(paragraph.firstChild, 7);
+      const outcome = t.engine().styles.exec('changeCase', 'title', range);
+      return { label: outcome.label, text: paragraph.textContent };
+    });
+    assert.deepEqual(cased, { label: 'Formatting changed', text: 'One Two three' });
+  });
+
   it('formats a selection over two paragraphs per block, toggles off and clears', async () => {
     const result = await app.run(() => {
       const t = window.__orlixLayout;

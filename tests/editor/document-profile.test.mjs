@@ -1,6 +1,7 @@
 // Main editor module against a fake platform facade: start-up and the launch
 // project, dirty reporting, saving (revision check, paste evidence, failures
-// shown), the save-before-close answer and replacing a dirty document.
+// shown), the save-before-close answer, replacing a dirty document, opening
+// through the dialog, Ctrl+O or a recent path, and Save As.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parseHTML } from 'linkedom';
@@ -9,6 +10,7 @@ import { DOCUMENT_MODULE_FILES } from './document-modules.mjs';
 
 const PAGE = `<!doctype html><html><head></head><body>
   <button id="fileNewButton">New</button><button id="fileOpenButton">Open</button><button id="fileSaveButton">Save</button>
+  <button id="fileSaveAsButton">Save As...</button>
   <main id="documentWorkspace"><div id="pageStack" class="page-stack"></div></main>
   <footer><span id="statusPage"></span><span id="statusWords"></span><span id="statusDocument"></span></footer>
   <div id="toastRegion"></div></body></html>`;
@@ -48,7 +50,7 @@ async function boot(options = {}) {
       calls.push(['saveFile', JSON.parse(JSON.stringify(payload)), name, as]);
       return options.save ? options.save(payload) : { canceled: false, path: '/tmp/essay.owrite' };
     },
-    async openFile() { calls.push(['openFile']); return { canceled: true }; },
+    async openFile() { calls.push(['openFile']); return options.openFile ? options.openFile() : { canceled: true }; },
     recovery: { async clear() { calls.push(['recovery.clear']); return true; } },
   };
   let readyEvents = 0;
@@ -263,4 +265,61 @@ test('New on a dirty document asks first; Don’t Save gives a clean empty docum
   const clean = await boot();
   assert.equal(await clean.profile.requestNew(), true);
   assert.equal(clean.named('confirmReplace').length, 0, 'a clean document is replaced without asking');
+});
+
+test('opening through Ctrl+O, the Open button or a recent path: adopted, or refused with the message and nothing changed', async () => {
+  const essay = { projectType: 'document', title: 'Essay', html: '<p>Opened essay</p>' };
+  const refused = 'Orlix Write student signature or document ownership is invalid.';
+  const cases = [
+    { name: 'Ctrl+O', run: (e) => e.key('o', { ctrlKey: true }), via: 'openFile' },
+    { name: 'Open button', run: (e) => e.document.getElementById('fileOpenButton').dispatchEvent(new e.window.Event('click')), via: 'openFile' },
+    { name: 'recent path', run: (e) => e.profile.requestOpenPath('/tmp/Essay.owrite'), via: 'openProjectPath' },
+  ];
+  for (const item of cases) {
+    for (const outcome of ['opened', 'refused']) {
+      const result = async () => {
+        if (outcome === 'refused') throw new Error(refused);
+        return { canceled: false, data: essay, path: '/tmp/Essay.owrite' };
+      };
+      const editor = await boot({ openFile: result, openPath: result, choice: 'discard' });
+      editor.type('Current draft');
+      await item.run(editor);
+      await settle();
+      const label = `${item.name}, ${outcome}`;
+      assert.equal(editor.named(item.via).length, 1, label);
+      assert.equal(editor.named('confirmReplace').length, 1, `${label}: asks about the unsaved draft first`);
+      if (outcome === 'opened') {
+        assert.equal(editor.content().textContent, 'Opened essay', label);
+        assert.equal(editor.profile.state().dirty, false, label);
+        assert.equal(editor.profile.getModel().title, 'Essay', label);
+        assert.deepEqual(editor.toasts(), [], label);
+      } else {
+        assert.equal(editor.content().textContent, 'Current draft', `${label}: the current document stays`);
+        assert.equal(editor.profile.state().dirty, true, label);
+        assert.deepEqual(editor.toasts(), [['error', refused]], label);
+      }
+      assert.equal(editor.profile.state().fileOperation, '', label);
+    }
+  }
+  const editor = await boot();
+  await assert.rejects(editor.profile.requestOpenPath(''), /requestOpenPath needs a project path, got ""/);
+  assert.equal(editor.key('o', { ctrlKey: true, shiftKey: true }).defaultPrevented, false, 'Ctrl+Shift+O is not Open');
+});
+
+test('Ctrl+Shift+S and the Save As button save as; Ctrl+S saves in place', async () => {
+  const triggers = [
+    ['Ctrl+S', (e) => e.key('s', { ctrlKey: true }), false],
+    ['Ctrl+Shift+S', (e) => e.key('S', { ctrlKey: true, shiftKey: true }), true],
+    ['Save As button', (e) => e.document.getElementById('fileSaveAsButton').dispatchEvent(new e.window.Event('click')), true],
+  ];
+  for (const [name, run, as] of triggers) {
+    const editor = await boot();
+    editor.type('Some text');
+    run(editor);
+    await settle();
+    const saves = editor.named('saveFile');
+    assert.equal(saves.length, 1, name);
+    assert.equal(saves[0][3], as, name);
+    assert.equal(editor.profile.state().dirty, false, name);
+  }
 });

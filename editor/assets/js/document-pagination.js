@@ -234,7 +234,9 @@
 
         // ---- one run ----
 
-        function cloneInput(blocks) {
+        // The input blocks in a detached holder: copies, or with `adopt` the
+        // blocks themselves (for lists the caller made and hands over).
+        function cloneInput(blocks, adopt = false) {
           const holder = doc().createElement('div');
           for (const block of Array.from(blocks || [])) {
             if (!block) continue;
@@ -245,7 +247,7 @@
               ids.ensureDocumentBlockId(paragraph);
               holder.appendChild(paragraph);
             } else if (block.nodeType === 1) {
-              const clone = doc().importNode(block, true);
+              const clone = adopt && block.ownerDocument === doc() ? block : doc().importNode(block, true);
               ids.ensureDocumentBlockId(clone);
               holder.appendChild(clone);
             }
@@ -528,11 +530,13 @@
         // A full distribution that can fail: on an exception, or when the
         // pages hold far less text than the input, the previous pages come
         // back and the user is told. Returns the run's statistics or false.
-        function distributeBlocks(blocks) {
+        // options.adopt: the blocks are the caller's fresh copies and may be
+        // placed on the pages themselves.
+        function distributeBlocks(blocks, options = {}) {
           if (state.locked) throw new Error('A layout run is already in progress.');
           const holder = stack();
           const previous = holder.innerHTML;
-          const input = cloneInput(blocks);
+          const input = cloneInput(blocks, options.adopt === true);
           const inputLength = flowTextLength(input);
           state.locked = true;
           try {
@@ -561,12 +565,12 @@
           const blocks = deps.collector && typeof deps.collector.canonicalBlocksFromNodes === 'function'
             ? deps.collector.canonicalBlocksFromNodes(template.content.childNodes)
             : Array.from(template.content.childNodes);
-          return distributeBlocks(blocks);
+          return distributeBlocks(blocks, { adopt: true });
         }
 
         function relayout() {
           if (!deps.collector) throw new Error('relayout needs the block collector.');
-          return distributeBlocks(deps.collector.canonicalBlocks());
+          return distributeBlocks(deps.collector.canonicalBlocks(), { adopt: true });
         }
 
         return {

@@ -1,6 +1,7 @@
 // Main editor module: builds the empty document, shows it as a page the user
 // types into, keeps the dirty state and the window title in step through the
-// platform facade, saves (Save button, Ctrl+S), answers the host's
+// platform facade, opens (Open button, Ctrl+O, a recent path), saves (Save
+// and Save As buttons, Ctrl+S, Ctrl+Shift+S), answers the host's
 // save-before-close question and opens the project the app was started with.
 // It signals readiness with `data-orlix-ready` on the page root, the
 // performance mark and document event "orlix:editor-ready".
@@ -377,13 +378,13 @@
         return result;
       }
 
-      async function requestOpen() {
+      // Runs one open (dialog or path) once the current document may be
+      // replaced; a failure is shown and the current document stays.
+      async function openThrough(read) {
         if (state.fileOperation || !(await confirmReplacement())) return null;
-        const facade = platform();
-        if (!facade) return null;
         return runFileOperation('open', async () => {
           try {
-            const result = await facade.openFile();
+            const result = await read();
             if (!result || result.canceled) return result || null;
             return adoptOpenResult(result);
           } catch (error) {
@@ -391,6 +392,22 @@
             return null;
           }
         });
+      }
+
+      async function requestOpen() {
+        const facade = platform();
+        if (!facade) return null;
+        return openThrough(() => facade.openFile());
+      }
+
+      // Opens a project by its path (File > Recent files).
+      async function requestOpenPath(path) {
+        if (typeof path !== 'string' || !path) {
+          throw new TypeError(`requestOpenPath needs a project path, got ${JSON.stringify(path)}`);
+        }
+        const target = api();
+        if (!target || typeof target.openProjectPath !== 'function') return null;
+        return openThrough(() => target.openProjectPath(path));
       }
 
       // Asks the platform once for the project the app was started with.
@@ -427,9 +444,15 @@
       function onKeyDown(event) {
         if (event.isComposing || event.defaultPrevented) return;
         const command = event.ctrlKey || event.metaKey;
-        if (!command || event.altKey || String(event.key).toLowerCase() !== 's') return;
-        event.preventDefault();
-        saveCommand(event.shiftKey);
+        if (!command || event.altKey) return;
+        const key = String(event.key).toLowerCase();
+        if (key === 's') {
+          event.preventDefault();
+          saveCommand(event.shiftKey);
+        } else if (key === 'o' && !event.shiftKey) {
+          event.preventDefault();
+          requestOpen();
+        }
       }
 
       function bindControls() {
@@ -443,6 +466,7 @@
         bind('fileNewButton', requestNew);
         bind('fileOpenButton', requestOpen);
         bind('fileSaveButton', () => saveCommand(false));
+        bind('fileSaveAsButton', () => saveCommand(true));
         const target = api();
         if (target && typeof target.onRequestSaveAndClose === 'function') {
           target.onRequestSaveAndClose(async () => {
@@ -485,6 +509,7 @@
         save,
         requestNew,
         requestOpen,
+        requestOpenPath,
         markDirty,
         getModel: () => state.model,
         layout: () => layoutEngine(),

@@ -171,8 +171,8 @@ TEST_F(AppWindowTest, DirtyMainWindowIsHeldOncePerRequestUntilFinishClose) {
   EXPECT_EQ(script("return window.closeRequests"), "2");
 
   // The editor answers with finish_close: the flag clears and the window goes
-  // (taking the page with it, so the call is made after this script returns).
-  EXPECT_EQ(script("setTimeout(() => __VELAR__.core.invoke('finish_close', {}), 0); return 1"), "1");
+  // (taking the page with it, so nothing waits for the script).
+  test::start_script(view_, "__VELAR__.core.invoke('finish_close', {});");
   EXPECT_TRUE(test::loop_until([this] { return gtk_window_ == nullptr; }));
   EXPECT_FALSE(host_.state.dirty.load());
   EXPECT_EQ(platform_->window("main"), nullptr);

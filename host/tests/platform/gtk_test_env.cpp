@@ -75,4 +75,9 @@ ScriptResult run_script(WebKitWebView* view, const std::string& body) {
   return pending->result;
 }
 
+void start_script(WebKitWebView* view, const std::string& code) {
+  webkit_web_view_evaluate_javascript(view, code.c_str(), static_cast<gssize>(code.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace orlix::test

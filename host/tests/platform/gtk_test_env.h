@@ -34,4 +34,8 @@ struct ScriptResult {
 // its promise.
 ScriptResult run_script(WebKitWebView* view, const std::string& body);
 
+// Starts `code` in the page without waiting for any result (for scripts
+// that end the page).
+void start_script(WebKitWebView* view, const std::string& code);
+
 }  // namespace orlix::test

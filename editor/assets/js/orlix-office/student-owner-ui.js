@@ -1,7 +1,8 @@
 // Evidence dialogs of the editor: the owner prompt that asks for the student's
 // names before the first signed save, and the "Evidence of Authorship" dialog
 // that shows whether the open document's evidence verifies and whether the
-// authorship journal is being stored. Both are in-page modal dialogs.
+// authorship journal is being stored, under the locked owner's name. Both are
+// in-page modal dialogs.
 (function (root) {
   'use strict';
 
@@ -319,6 +320,19 @@
         }
       }
 
+      // The locked student owner's full name, or "" when the evidence names none.
+      function ownerName(answer) {
+        const authorship = isObject(answer) && isObject(answer.authorship) ? answer.authorship : null;
+        const owner = authorship && isObject(authorship.studentOwner) ? authorship.studentOwner : null;
+        return owner && typeof owner.fullName === 'string' ? owner.fullName.trim() : '';
+      }
+
+      function showOwner(name) {
+        if (!evidenceDialog) return;
+        evidenceDialog.owner.textContent = name;
+        evidenceDialog.owner.hidden = name === '';
+      }
+
       function writeLines(lines) {
         if (!evidenceDialog) return;
         const page = doc();
@@ -331,11 +345,13 @@
         renderSequence += 1;
         const mine = renderSequence;
         writeLines([pick(EVIDENCE_TEXTS, evidenceLanguage()).loading]);
+        showOwner('');
         const answer = await fetchEvidence();
         if (!evidenceDialog || mine !== renderSequence) return;
         const texts = pick(EVIDENCE_TEXTS, evidenceLanguage());
         const signature = signatureKey(answer);
         writeLines([texts[signature], texts[storageKey(journalState(), signature)]]);
+        showOwner(ownerName(answer));
       }
 
       function applyDialogTexts() {
@@ -357,10 +373,12 @@
         const title = element(page, 'h2', { id: titleId, class: 'orlix-evidence-title' });
         const closeButton = element(page, 'button', { type: 'button', class: 'orlix-evidence-close' }, '×');
         head.append(title, closeButton);
+        const owner = element(page, 'p', { class: 'orlix-evidence-owner' });
+        owner.hidden = true;
         const body = element(page, 'div', { class: 'orlix-evidence-body', 'aria-live': 'polite' });
-        dialog.append(head, body);
+        dialog.append(head, owner, body);
         backdrop.append(dialog);
-        return { backdrop, dialog, title, closeButton, body };
+        return { backdrop, dialog, title, closeButton, owner, body };
       }
 
       function open() {

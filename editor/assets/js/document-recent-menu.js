@@ -1,0 +1,208 @@
+// File > Recent files: the drop-down under the ribbon button that lists the
+// projects the host opened or saved last (file name as the label, the full
+// path as its tooltip) and reopens the chosen one through the editor. The
+// list is fetched again each time the menu opens.
+(function (root) {
+  'use strict';
+
+  const LIMIT = 10;
+  const TEXTS = Object.freeze({
+    loading: 'Loading…',
+    empty: 'No recently opened files.',
+    unavailable: 'Recent files are unavailable.',
+  });
+
+  root.OrlixModules.define('OrlixDocumentRecentMenu', {
+    version: '1.0.0',
+    needs: [],
+    optional: ['OrlixDocumentProfile'],
+    create({ OrlixDocumentProfile: profile }, scope) {
+      const describe = (value) => {
+        try {
+          const text = JSON.stringify(value);
+          return text === undefined ? String(value) : text;
+        } catch (_) {
+          return String(value);
+        }
+      };
+
+      function lastSegment(path) {
+        const parts = path.split(/[\\/]/);
+        return parts[parts.length - 1] || path;
+      }
+
+      // The platform's rows ({path, name} or bare path texts) as menu entries:
+      // at most ten, rows without a usable path left out.
+      function menuEntries(rows) {
+        if (!Array.isArray(rows)) return [];
+        const entries = [];
+        for (const row of rows) {
+          const path = typeof row === 'string' ? row : (row && typeof row.path === 'string' ? row.path : '');
+          if (!path) continue;
+          const name = row && typeof row.name === 'string' && row.name ? row.name : lastSegment(path);
+          entries.push({ path, name });
+          if (entries.length === LIMIT) break;
+        }
+        return entries;
+      }
+
+      // Wires the menu to its button. options.list() gives the recent rows
+      // (a promise); options.open(path) reopens one. Returns the menu's controls.
+      function attach(button, options) {
+        if (!button || typeof button.addEventListener !== 'function') {
+          throw new TypeError(`The recent files menu needs its button, got ${describe(button)}`);
+        }
+        const { list, open } = options || {};
+        if (typeof list !== 'function' || typeof open !== 'function') {
+          throw new TypeError('The recent files menu needs list() and open(path) functions.');
+        }
+        const doc = button.ownerDocument;
+        const menu = doc.createElement('div');
+        menu.className = 'recent-menu';
+        menu.id = `${button.id || 'recent'}Menu`;
+        menu.setAttribute('role', 'menu');
+        menu.hidden = true;
+        button.setAttribute('aria-haspopup', 'menu');
+        button.setAttribute('aria-expanded', 'false');
+        button.setAttribute('aria-controls', menu.id);
+        button.after(menu);
+        let sequence = 0;
+        let pending = Promise.resolve();
+
+        const items = () => Array.from(menu.querySelectorAll('[role="menuitem"]:not([aria-disabled="true"])'));
+
+        function note(text) {
+          const line = doc.createElement('div');
+          line.className = 'recent-menu-note';
+          line.setAttribute('role', 'menuitem');
+          line.setAttribute('aria-disabled', 'true');
+          line.textContent = text;
+          menu.replaceChildren(line);
+        }
+
+        function fill(entries) {
+          if (entries.length === 0) {
+            note(TEXTS.empty);
+            return;
+          }
+          menu.replaceChildren(...entries.map((entry) => {
+            const item = doc.createElement('button');
+            item.type = 'button';
+            item.className = 'recent-menu-item';
+            item.setAttribute('role', 'menuitem');
+            item.dataset.path = entry.path;
+            item.title = entry.path;
+            item.textContent = entry.name;
+            item.addEventListener('click', () => choose(entry.path));
+            return item;
+          }));
+        }
+
+        function isOpen() {
+          return !menu.hidden;
+        }
+
+        function close({ focusButton = false } = {}) {
+          if (!isOpen()) return;
+          sequence += 1;
+          menu.hidden = true;
+          button.setAttribute('aria-expanded', 'false');
+          doc.removeEventListener('pointerdown', onOutside, true);
+          if (focusButton) button.focus();
+        }
+
+        // Shows "Loading…", then the host's list; only the latest request fills it.
+        function show() {
+          sequence += 1;
+          const mine = sequence;
+          note(TEXTS.loading);
+          menu.hidden = false;
+          button.setAttribute('aria-expanded', 'true');
+          doc.addEventListener('pointerdown', onOutside, true);
+          pending = Promise.resolve()
+            .then(() => list())
+            .then((rows) => {
+              if (mine !== sequence) return;
+              fill(menuEntries(rows));
+            }, (error) => {
+              if (mine !== sequence) return;
+              if (scope.console) scope.console.warn('[Orlix Write] Recent files:', error && error.message ? error.message : error);
+              note(TEXTS.unavailable);
+            });
+          return pending;
+        }
+
+        function choose(path) {
+          close();
+          return open(path);
+        }
+
+        function onOutside(event) {
+          if (event.target === button || button.contains(event.target) || menu.contains(event.target)) return;
+          close();
+        }
+
+        button.addEventListener('click', () => {
+          if (isOpen()) close();
+          else show();
+        });
+
+        // Down arrow on the button moves into the open menu.
+        button.addEventListener('keydown', (event) => {
+          if (event.key !== 'ArrowDown' || !isOpen()) return;
+          const first = items()[0];
+          if (!first) return;
+          event.preventDefault();
+          first.focus();
+        });
+
+        menu.addEventListener('keydown', (event) => {
+          const choices = items();
+          const at = choices.indexOf(doc.activeElement);
+          if (event.key === 'Escape') {
+            event.preventDefault();
+            close({ focusButton: true });
+          } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+            event.preventDefault();
+            if (choices.length === 0) return;
+            const step = event.key === 'ArrowDown' ? 1 : -1;
+            choices[(at + step + choices.length) % choices.length].focus();
+          } else if (event.key === 'Tab') {
+            close();
+          }
+        });
+
+        return Object.freeze({ show, close, isOpen, element: menu, settled: () => pending });
+      }
+
+      // The entry page's menu: the platform facade's recent list, reopened
+      // through the main editor module (which asks about unsaved changes and
+      // shows any failure).
+      function mount(doc) {
+        const button = doc.getElementById('fileRecentButton');
+        if (!button) return null;
+        const editor = () => profile || scope.OrlixDocumentProfile || null;
+        return attach(button, {
+          list() {
+            const facade = scope.OrlixPlatform;
+            if (!facade || !facade.recentFiles) throw new Error('The platform has no recent files list.');
+            return facade.recentFiles.list();
+          },
+          open(path) {
+            const target = editor();
+            return target ? target.requestOpenPath(path) : null;
+          },
+        });
+      }
+
+      return Object.freeze({ version: '1.0.0', TEXTS, LIMIT, menuEntries, attach, mount });
+    },
+  });
+
+  const page = root.document;
+  if (page && typeof page.getElementById === 'function') {
+    const begin = () => root.OrlixDocumentRecentMenu.mount(page);
+    if (page.readyState === 'loading') page.addEventListener('DOMContentLoaded', begin, { once: true });
+    else begin();
+  }
+})(typeof globalThis !== 'undefined' ? globalThis : this);

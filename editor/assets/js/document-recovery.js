@@ -1,0 +1,203 @@
+// Recovery snapshots: while the document has unsaved changes a copy of the
+// whole model is kept in the platform's recovery store every few seconds, so
+// a crash loses little; at start-up a snapshot left behind is offered back.
+// A snapshot is removed after every successful save, and a store that keeps
+// refusing the copy is reported to the user once.
+(function (root) {
+  'use strict';
+
+  const JOURNAL_CHANGE_EVENT = 'orlix:authorship-journal-change';
+  const JOURNAL_DELAY_MS = 250;
+  const DEFAULT_INTERVAL_S = 30;
+  const MIN_INTERVAL_S = 15;
+  const MAX_INTERVAL_S = 300;
+  const RESTORED_TEXT = 'Recovered unsaved document.';
+  const WRITE_FAILED_TEXT = 'Your unsaved changes could not be kept for recovery. Save the document to keep them safe.';
+
+  root.OrlixModules.define('OrlixDocumentRecovery', {
+    version: '1.0.0',
+    needs: [],
+    optional: [],
+    create(collaborators, scope) {
+      const isFn = (value) => typeof value === 'function';
+      const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+      const describe = (value) => {
+        try {
+          const text = JSON.stringify(value);
+          return text === undefined ? String(value) : text;
+        } catch (_) {
+          return String(value);
+        }
+      };
+
+      // files.autosaveRecovery (default on) and files.autosaveIntervalSeconds
+      // (default 30, kept within 15-300) of the preferences record.
+      function recoverySettings(preferences) {
+        const files = isRecord(preferences) && isRecord(preferences.files) ? preferences.files : {};
+        const seconds = Number(files.autosaveIntervalSeconds);
+        const interval = Number.isFinite(seconds) && files.autosaveIntervalSeconds !== null && files.autosaveIntervalSeconds !== ''
+          ? Math.min(MAX_INTERVAL_S, Math.max(MIN_INTERVAL_S, Math.round(seconds)))
+          : DEFAULT_INTERVAL_S;
+        return { enabled: files.autosaveRecovery !== false, intervalMs: interval * 1000 };
+      }
+
+      // options:
+      //   store: {save({data}), get(), clear(), prompt({savedAt, projectPath})} (the facade's recovery)
+      //   canStore() -> false when the platform has no recovery store
+      //   preferences() -> the preferences record
+      //   isDirty(), getModel(), persistenceBarrier()
+      //   journal: {draftId(), hasPending(), discardDraft(id)} (optional)
+      //   restore(data) -> loads a snapshot's model ({recovery: true})
+      //   adoptProjectPath(path), markRecovered(), markDirty(true)
+      //   notify(text, kind) -> shows a message
+      //   timers: {setTimeout, clearTimeout}
+      function createRecoveryController(options) {
+        if (!isRecord(options) || !isRecord(options.store)) {
+          throw new TypeError(`The recovery controller needs a recovery store, got ${describe(options && options.store)}`);
+        }
+        for (const name of ['isDirty', 'getModel', 'persistenceBarrier', 'restore']) {
+          if (!isFn(options[name])) throw new TypeError(`The recovery controller needs the function ${name}, got ${describe(options[name])}`);
+        }
+        const store = options.store;
+        const timers = options.timers || scope;
+        const journal = isRecord(options.journal) ? options.journal : null;
+        const notify = isFn(options.notify) ? options.notify : () => {};
+        let timer = null;
+        let writing = false;
+        let failureReported = false;
+
+        const settings = () => recoverySettings(isFn(options.preferences) ? options.preferences() : null);
+        const canStore = () => (isFn(options.canStore) ? options.canStore() !== false : true);
+        const journalPending = () => Boolean(journal && isFn(journal.hasPending) && journal.hasPending());
+        const journalDraft = () => (journal && isFn(journal.draftId) ? journal.draftId() : null);
+
+        function cancel() {
+          if (timer !== null) timers.clearTimeout(timer);
+          timer = null;
+        }
+
+        // Returns true when a snapshot was scheduled.
+        function schedule(delay) {
+          const { enabled, intervalMs } = settings();
+          if (!enabled || !options.isDirty() || writing || !canStore()) return false;
+          cancel();
+          let wait = intervalMs;
+          if (Number.isFinite(Number(delay)) && delay !== null && delay !== undefined) wait = Math.max(0, Number(delay));
+          else if (journalPending()) wait = JOURNAL_DELAY_MS;
+          timer = timers.setTimeout(() => {
+            timer = null;
+            persist();
+          }, wait);
+          return true;
+        }
+
+        function reportFailure(reason) {
+          if (scope.console) scope.console.warn('[Orlix Write] Recovery copy failed:', reason);
+          if (failureReported) return;
+          failureReported = true;
+          notify(WRITE_FAILED_TEXT, 'error');
+        }
+
+        // Writes a snapshot now. Never throws: true when stored, else false. A
+        // failing store is told to the user the first time after each success.
+        async function persist() {
+          if (!options.isDirty() || writing) return false;
+          writing = true;
+          try {
+            options.persistenceBarrier();
+            const data = JSON.parse(JSON.stringify(options.getModel()));
+            const draft = journalDraft();
+            if (draft) data.authorshipDraftId = draft;
+            const result = await store.save({ data });
+            if (isRecord(result) && result.ok === true) {
+              failureReported = false;
+              return true;
+            }
+            if (!(isRecord(result) && result.unsupported === true)) reportFailure(describe(result));
+            return false;
+          } catch (error) {
+            reportFailure(error && error.message ? error.message : String(error));
+            return false;
+          } finally {
+            writing = false;
+          }
+        }
+
+        // Removes the snapshot; a store failure is logged, never thrown.
+        async function clear() {
+          cancel();
+          try {
+            await store.clear();
+            return true;
+          } catch (error) {
+            if (scope.console) scope.console.warn('[Orlix Write] Recovery copy could not be removed:', error);
+            return false;
+          }
+        }
+
+        // A change keeps a snapshot that is already on its way: restarting the
+        // timer on every keystroke would never write one while the user types.
+        function onDirtyChanged(value) {
+          if (!value) cancel();
+          else if (timer === null) schedule();
+        }
+
+        // Start-up only: offers a snapshot left behind. True when restored.
+        async function restoreIfAvailable() {
+          const snapshot = await store.get();
+          if (!isRecord(snapshot) || !isRecord(snapshot.data) || snapshot.data.projectType !== 'document') return false;
+          const projectPath = typeof snapshot.projectPath === 'string' ? snapshot.projectPath : '';
+          const answer = await store.prompt({ savedAt: snapshot.savedAt, projectPath });
+          if (answer !== 'restore') {
+            const draft = snapshot.data.authorshipDraftId;
+            if (draft && journal && isFn(journal.discardDraft)) {
+              try {
+                await journal.discardDraft(draft);
+              } catch (error) {
+                if (scope.console) scope.console.warn('[Orlix Write] Journal draft could not be discarded:', error);
+              }
+            }
+            await clear();
+            return false;
+          }
+          await options.restore(snapshot.data);
+          if (projectPath && isFn(options.adoptProjectPath)) await options.adoptProjectPath(projectPath);
+          await clear();
+          if (isFn(options.markRecovered)) options.markRecovered();
+          if (isFn(options.markDirty)) options.markDirty(true);
+          notify(RESTORED_TEXT, 'info');
+          return true;
+        }
+
+        // Every change of the authorship journal asks for a snapshot soon.
+        function listen(target) {
+          if (!target || !isFn(target.addEventListener)) return () => {};
+          const handler = () => schedule(JOURNAL_DELAY_MS);
+          target.addEventListener(JOURNAL_CHANGE_EVENT, handler);
+          return () => target.removeEventListener(JOURNAL_CHANGE_EVENT, handler);
+        }
+
+        return {
+          schedule,
+          persist,
+          clear,
+          cancel,
+          onDirtyChanged,
+          restoreIfAvailable,
+          listen,
+          isScheduled: () => timer !== null,
+          isWriting: () => writing,
+        };
+      }
+
+      return {
+        JOURNAL_CHANGE_EVENT,
+        JOURNAL_DELAY_MS,
+        RESTORED_TEXT,
+        WRITE_FAILED_TEXT,
+        recoverySettings,
+        createRecoveryController,
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

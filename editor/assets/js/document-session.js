@@ -1,0 +1,710 @@
+// Editor session: the life of the open document — new, open, load, save and
+// save as through the platform facade, the dirty state and the window title,
+// the coalesced commits that feed the edit history, undo and redo, recovery
+// snapshots, replacing and closing a document with unsaved changes, document
+// properties, the status bar and word count, and the export command.
+(function (root) {
+  'use strict';
+
+  const UNTITLED = 'Untitled document';
+  const APP_NAME = 'Orlix Write';
+  const EMPTY_HTML = '<p><br></p>';
+  const EXPORT_FORMATS = Object.freeze(['pdf', 'odt', 'rtf', 'html', 'txt']);
+  const TEXT_EXPORTS = Object.freeze({
+    rtf: { name: 'Rich Text Format', mime: 'application/rtf', extension: 'rtf' },
+    html: { name: 'HTML', mime: 'text/html;charset=utf-8', extension: 'html' },
+    txt: { name: 'Plain Text', mime: 'text/plain;charset=utf-8', extension: 'txt' },
+  });
+  const ODT_MIME = 'application/vnd.oasis.opendocument.text';
+
+  root.OrlixModules.define('OrlixDocumentSession', {
+    version: '1.0.0',
+    needs: ['OrlixDocumentHistory', 'OrlixDocumentRecovery', 'OrlixDocumentWordCount'],
+    optional: [],
+    create(collaborators, scope) {
+      const {
+        OrlixDocumentHistory: historyModule,
+        OrlixDocumentRecovery: recoveryModule,
+        OrlixDocumentWordCount: counter,
+      } = collaborators;
+      const isFn = (value) => typeof value === 'function';
+      const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+      const copy = (value) => JSON.parse(JSON.stringify(value));
+      const errorText = (error) => {
+        if (typeof error === 'string') return error;
+        if (error && typeof error.message === 'string' && error.message) return error.message;
+        return String(error);
+      };
+
+      // The title as a file name: characters no file system accepts become hyphens.
+      function safeFileName(title) {
+        const name = String(title || UNTITLED).replace(/[\\/:*?"<>|]+/g, '-').trim();
+        return name || 'document';
+      }
+
+      // "• Essay — Orlix Write — Saving… — Recovered"
+      function documentStateLabel({ dirty, title, saving, recovered }) {
+        let label = `${dirty ? '• ' : ''}${title || 'Untitled'} — ${APP_NAME}`;
+        if (saving) label += ' — Saving…';
+        if (recovered) label += ' — Recovered';
+        return label;
+      }
+
+      function stripExtension(name, extension) {
+        const suffix = `.${extension}`;
+        return name.toLowerCase().endsWith(suffix) ? name.slice(0, -suffix.length) : name;
+      }
+
+      // options (functions unless noted):
+      //   models: the document model module {newDocument, loadModel, persistableContent}
+      //   collector: {canonicalBlocks, canonicalBlocksFromNodes, serializeCanonicalBlocks, serializeHtml, blocksFromHtml}
+      //   layout(): {distributeBlocks(blocks) -> stats or false, isLocked()} or null
+      //   pagination: the pagination state controller (incremental sync) or null
+      //   platform(): the platform facade
+      //   pages(), document()
+      //   dialogs: {newDocument(defaults), properties(model), wordCount(counts), unavailable} (optional)
+      //   journal: authorship journal (optional)
+      //   selection: {capture(), restore(bookmark), viewport(), restoreViewport(v), clear()} (optional)
+      //   exporters: {odt(model), pdf(model), html(payload, title), rtf(model, labels), txt(model, labels)} (optional)
+      //   preferences(), interfaceLanguage(), notify(text, kind), timers, now(), afterLayout(model)
+      function createSession(options) {
+        if (!isRecord(options) || !isRecord(options.models) || !isRecord(options.collector)) {
+          throw new TypeError('The editor session needs the document model module and the block collector.');
+        }
+        const models = options.models;
+        const collector = options.collector;
+        const timers = options.timers || scope;
+        const now = isFn(options.now) ? options.now : () => Date.now();
+        const isoNow = () => new Date(now()).toISOString();
+        const notify = isFn(options.notify) ? options.notify : () => {};
+        const facade = () => (isFn(options.platform) ? options.platform() : null);
+        const api = () => { const f = facade(); return f && f.api ? f.api : null; };
+        const layout = () => (isFn(options.layout) ? options.layout() : null);
+        const pages = () => (isFn(options.pages) ? Array.from(options.pages() || []) : []);
+        const doc = () => (isFn(options.document) ? options.document() : scope.document);
+        const journal = isRecord(options.journal) ? options.journal : null;
+        const selection = isRecord(options.selection) ? options.selection : {};
+        const dialogs = isRecord(options.dialogs) ? options.dialogs : {};
+
+        const state = {
+          model: null,
+          dirty: false,
+          editRevision: 0,
+          saving: false,
+          recovered: false,
+          fileOperation: '',
+          lastFileOperation: '',
+          wordTimer: null,
+        };
+
+        const getModel = () => state.model;
+        const pageCount = () => Math.max(1, pages().length);
+
+        function callApi(name, ...args) {
+          const target = api();
+          if (!target || !isFn(target[name])) return Promise.resolve(undefined);
+          return Promise.resolve().then(() => target[name](...args));
+        }
+
+        function quietly(name, ...args) {
+          return callApi(name, ...args).catch((error) => {
+            if (scope.console) scope.console.warn(`[Orlix Write] ${name} failed:`, errorText(error));
+          });
+        }
+
+        // ---- layout ------------------------------------------------------------
+
+        function layoutBlocks(blocks) {
+          const engine = layout();
+          if (!engine) return false;
+          const result = engine.distributeBlocks(blocks);
+          if (result !== false && isFn(options.afterLayout)) options.afterLayout(state.model);
+          return result;
+        }
+
+        function layoutHtml(html) {
+          return layoutBlocks(collector.blocksFromHtml(html || EMPTY_HTML));
+        }
+
+        function serializeHtml() {
+          return collector.serializeHtml();
+        }
+
+        // ---- dirty state and title -----------------------------------------------
+
+        function syncDocumentWindowTitle() {
+          const model = state.model;
+          const title = model && model.title ? model.title : '';
+          quietly('setDocumentTitle', title);
+          quietly('setDirtyState', state.dirty);
+          const d = doc();
+          const label = d && d.getElementById ? d.getElementById('documentStateLabel') : null;
+          const text = documentStateLabel({ dirty: state.dirty, title, saving: state.saving, recovered: state.recovered });
+          if (label) label.textContent = text;
+          return text;
+        }
+
+        function markDirty(value = true) {
+          const dirty = value !== false;
+          if (dirty) state.editRevision += 1;
+          const changed = dirty !== state.dirty;
+          state.dirty = dirty;
+          if (changed) syncDocumentWindowTitle();
+          recovery.onDirtyChanged(dirty);
+          return dirty;
+        }
+
+        // ---- history -------------------------------------------------------------
+
+        function restoreEntry(record) {
+          const model = state.model;
+          const merged = { ...copy(model), ...record, structureVersion: 3, projectType: 'document' };
+          const loaded = models.loadModel(merged);
+          for (const member of historyModule.MEMBERS) {
+            if (loaded[member] === undefined) delete model[member];
+            else model[member] = loaded[member];
+          }
+          layoutHtml(model.html);
+        }
+
+        const history = historyModule.createHistory({
+          getModel,
+          serializeHtml,
+          now,
+          apply(record) {
+            const bookmark = isFn(selection.capture) ? selection.capture() : null;
+            const viewport = isFn(selection.viewport) ? selection.viewport() : null;
+            restoreEntry(record);
+            if (bookmark && isFn(selection.restore)) selection.restore(bookmark);
+            else if (viewport && isFn(selection.restoreViewport)) selection.restoreViewport(viewport);
+          },
+          beforeRestore: () => pending.cancel(),
+          flush: () => pending.flush(),
+          markDirty,
+          onChange: (h) => { if (isFn(options.onHistoryChange)) options.onHistoryChange(h); },
+        });
+
+        // The commit a burst of typing ends with.
+        function runCommit(label, incremental) {
+          const model = state.model;
+          if (!model) return;
+          if (incremental && options.pagination) {
+            model.html = options.pagination.sync();
+          } else {
+            const bookmark = isFn(selection.capture) ? selection.capture() : null;
+            const blocks = collector.canonicalBlocks();
+            model.html = collector.serializeCanonicalBlocks(blocks.map((block) => block.cloneNode(true)));
+            if (options.pagination) options.pagination.resetFromHtml(model.html);
+            layoutBlocks(blocks);
+            if (bookmark && isFn(selection.restore)) selection.restore(bookmark);
+          }
+          model.updatedAt = isoNow();
+          history.push(label, model.html);
+          markDirty(true);
+        }
+
+        const pending = historyModule.createPendingCommit({
+          commit: runCommit,
+          timers,
+          pageCount,
+          isLocked: () => { const engine = layout(); return Boolean(engine && isFn(engine.isLocked) && engine.isLocked()); },
+          markDirty,
+        });
+
+        function pushHistory(label = '', htmlOverride = null) {
+          return history.push(label, htmlOverride);
+        }
+
+        function resetHistoryState() {
+          pending.cancel();
+          history.reset();
+        }
+
+        // Every typing path ends here.
+        function onEditorChange(label = '', { preserveLiveLayout = false, delay } = {}) {
+          let incremental = false;
+          if (preserveLiveLayout && options.pagination) {
+            const marked = isFn(options.pagination.markSelection) ? options.pagination.markSelection() : -1;
+            incremental = marked >= 0;
+          }
+          const accepted = pending.change(label, { incremental, delay });
+          if (accepted) {
+            refreshStatus();
+            scheduleWordCount();
+          }
+          return accepted;
+        }
+
+        function commitEditorDomChange(label = '') {
+          pending.cancel();
+          runCommit(label, false);
+          refreshStatus();
+        }
+
+        function commitCanonicalInsertion(blocks, label = '') {
+          if (layoutBlocks(blocks) === false) return false;
+          state.model.html = serializeHtml();
+          state.model.updatedAt = isoNow();
+          history.push(label, state.model.html);
+          markDirty(true);
+          return true;
+        }
+
+        const flushPendingHistory = () => pending.flush();
+        const undo = () => history.undo();
+        const redo = () => history.redo();
+
+        // ---- persistence -----------------------------------------------------------
+
+        function persistenceBarrier({ history: withHistory = true } = {}) {
+          const model = state.model;
+          if (isFn(options.finishInPlaceEdits)) options.finishInPlaceEdits();
+          if (pending.isPending() && withHistory) {
+            pending.flush();
+          } else {
+            model.html = serializeHtml();
+            model.updatedAt = isoNow();
+          }
+          if (isFn(options.mirrorSections)) options.mirrorSections(model);
+          return model.html;
+        }
+
+        async function runFileOperation(name, work) {
+          if (state.fileOperation) return null;
+          state.fileOperation = name;
+          state.lastFileOperation = name;
+          const body = doc() && doc().body;
+          if (body) body.classList.add('document-file-operation');
+          try {
+            return await work();
+          } finally {
+            state.fileOperation = '';
+            if (body) body.classList.remove('document-file-operation');
+          }
+        }
+
+        // Resolves with the facade's result, or null while another file
+        // operation runs; a failed write rejects and the document stays dirty.
+        function save(as = false) {
+          return runFileOperation(as ? 'save-as' : 'save', async () => {
+            const model = state.model;
+            persistenceBarrier();
+            if (!model.title) model.title = UNTITLED;
+            model.metadata = { author: '', subject: '', description: '', keywords: '', category: '', ...(isRecord(model.metadata) ? model.metadata : {}) };
+            const f = facade();
+            if (!f || !f.capabilities || !f.capabilities.fileSave || !isFn(f.saveFile)) {
+              throw new Error('Orlix Write saving is unavailable in this build.');
+            }
+            const revision = state.editRevision;
+            if (journal && isFn(journal.checkpoint)) journal.checkpoint();
+            const draftId = journal && isFn(journal.draftId) ? journal.draftId() : null;
+            const pasted = Array.isArray(model.pasteEvidenceDraft) ? model.pasteEvidenceDraft.slice() : [];
+            const journalEvents = journal && isFn(journal.pendingEvents) ? journal.pendingEvents() : [];
+            const payload = copy({ write: models.persistableContent(model), extraEvidenceEvents: [...pasted, ...journalEvents] });
+            state.saving = true;
+            syncDocumentWindowTitle();
+            try {
+              const result = await f.saveFile(payload, safeFileName(model.title), as === true);
+              if (result && !result.canceled && state.model === model) {
+                if (journal && isFn(journal.acknowledge)) journal.acknowledge(draftId, journalEvents);
+                if (Array.isArray(model.pasteEvidenceDraft)) {
+                  const sent = new Set(pasted);
+                  model.pasteEvidenceDraft = model.pasteEvidenceDraft.filter((event) => !sent.has(event));
+                  if (model.pasteEvidenceDraft.length === 0) delete model.pasteEvidenceDraft;
+                }
+                if (state.editRevision === revision) markDirty(false);
+                // The saved file now holds this work: an older snapshot must
+                // not come back as "unsaved" at the next start.
+                await recovery.clear();
+                if (!state.dirty) recovery.cancel();
+                else recovery.schedule();
+                notify('Saved', 'info');
+              }
+              return result;
+            } finally {
+              state.saving = false;
+              syncDocumentWindowTitle();
+            }
+          });
+        }
+
+        // Save from a command or shortcut: a failure is shown, never swallowed.
+        async function saveCommand(as = false) {
+          try {
+            return await save(as);
+          } catch (error) {
+            notify(`The document was not saved: ${errorText(error)}`, 'error');
+            return null;
+          }
+        }
+
+        // ---- loading -------------------------------------------------------------
+
+        function loadModel(data, { recovery: fromRecovery = false } = {}) {
+          if (!isRecord(data) || data.projectType !== 'document') throw new Error('Invalid document project.');
+          const source = copy(data);
+          const draft = source.authorshipDraftId;
+          if (journal && isFn(journal.reset)) journal.reset({ discardDraft: true });
+          if (fromRecovery && draft && journal && isFn(journal.restoreDraft)) journal.restoreDraft(draft);
+          delete source.authorshipDraftId;
+          if (!(fromRecovery && Array.isArray(source.pasteEvidenceDraft))) delete source.pasteEvidenceDraft;
+          const model = models.loadModel(source);
+          if (fromRecovery && Array.isArray(source.pasteEvidenceDraft)) model.pasteEvidenceDraft = source.pasteEvidenceDraft;
+          state.model = model;
+          pending.cancel();
+          layoutHtml(model.html);
+          history.reset();
+          history.push('Document edit');
+          markDirty(false);
+          refreshStatus();
+          return model;
+        }
+
+        async function open() {
+          return runFileOperation('open', async () => {
+            const f = facade();
+            if (!f || !isFn(f.openFile)) return { canceled: true, unsupported: true };
+            const result = await f.openFile();
+            if (!result || result.canceled) return result;
+            return adoptOpenResult(result);
+          });
+        }
+
+        async function adoptOpenResult(result) {
+          if (!result || !isRecord(result.data)) throw new Error('Invalid Orlix Write project.');
+          loadModel(result.data);
+          state.recovered = false;
+          markDirty(false);
+          syncDocumentWindowTitle();
+          await recovery.clear();
+          return result;
+        }
+
+        // ---- new document -----------------------------------------------------------
+
+        async function createDocument(fields = {}) {
+          if (journal && isFn(journal.reset)) journal.reset({ discardDraft: true });
+          const language = isFn(options.interfaceLanguage) ? options.interfaceLanguage() : 'en';
+          const title = typeof fields.title === 'string' && fields.title.trim() ? fields.title.trim() : UNTITLED;
+          state.model = models.newDocument({ title, size: fields.size, orientation: fields.orientation, margins: fields.margins, language });
+          pending.cancel();
+          layoutHtml(state.model.html);
+          history.reset();
+          history.push('New document');
+          await Promise.allSettled([recovery.clear(), callApi('clearProjectPath')]);
+          state.recovered = false;
+          markDirty(false);
+          syncDocumentWindowTitle();
+          refreshStatus();
+          if (isFn(options.focusStart)) options.focusStart();
+          return state.model;
+        }
+
+        async function newDocument(show = true, fields = null) {
+          if (!show) return createDocument(fields || {});
+          if (!isFn(dialogs.newDocument)) return createDocument({});
+          const answer = await dialogs.newDocument({ title: UNTITLED, size: 'A4', orientation: 'portrait', margins: 'normal' });
+          return answer ? createDocument(answer) : null;
+        }
+
+        // ---- replacing and closing ------------------------------------------------------
+
+        async function confirmReplacement() {
+          if (!state.dirty) return true;
+          const choice = await callApi('confirmReplace');
+          if (choice === 'discard') return true;
+          if (choice !== 'save') return false;
+          const result = await saveCommand(false);
+          return Boolean(result && !result.canceled && !state.dirty);
+        }
+
+        async function requestNew() {
+          if (state.fileOperation || !(await confirmReplacement())) return null;
+          return newDocument(true);
+        }
+
+        async function requestOpen() {
+          if (state.fileOperation || !(await confirmReplacement())) return null;
+          try {
+            return await open();
+          } catch (error) {
+            notify(errorText(error), 'error');
+            return null;
+          }
+        }
+
+        async function openProjectPath(path) {
+          const result = await callApi('openProjectPath', path);
+          if (result && isRecord(result.data)) await adoptOpenResult(result);
+          return result;
+        }
+
+        // The host holds a close while the document is dirty and asks here
+        // after the user chose "Save". A save that fails or is cancelled keeps
+        // the window open, and a failure says why.
+        async function saveBeforeClose() {
+          let result;
+          try {
+            result = await save(false);
+          } catch (error) {
+            notify(`The document was not saved, so the window stays open: ${errorText(error)}`, 'error');
+            return false;
+          }
+          const saved = Boolean(result && !result.canceled && !state.dirty);
+          await callApi('closeSaveResult', saved);
+          return saved;
+        }
+
+        // ---- properties ----------------------------------------------------------------
+
+        function applyProperties({ title, author, description, protection } = {}) {
+          const model = state.model;
+          const cleanTitle = typeof title === 'string' ? title.trim() : '';
+          model.title = cleanTitle || UNTITLED;
+          model.metadata = { ...(isRecord(model.metadata) ? model.metadata : {}) };
+          model.metadata.author = typeof author === 'string' ? author.trim() : '';
+          model.metadata.description = typeof description === 'string' ? description.trim() : '';
+          if (isRecord(protection)) model.protection = { ...model.protection, ...protection };
+          model.updatedAt = isoNow();
+          syncDocumentWindowTitle();
+          if (isFn(options.onPropertiesChanged)) options.onPropertiesChanged(model);
+          history.push('Document properties changed');
+          markDirty(true);
+          return model;
+        }
+
+        async function showProperties() {
+          if (!isFn(dialogs.properties)) {
+            notify('Properties are unavailable.', 'error');
+            return null;
+          }
+          const answer = await dialogs.properties(copy(state.model));
+          return answer ? applyProperties(answer) : null;
+        }
+
+        // ---- status bar and word count -------------------------------------------------
+
+        function currentPage() {
+          return isFn(options.currentPage) ? Math.max(1, Number(options.currentPage()) || 1) : 1;
+        }
+
+        function liveCounts() {
+          const list = pages();
+          const dehydrated = isFn(options.isDehydrated) && list.some((page) => options.isDehydrated(page));
+          if (dehydrated && options.pagination) return counter.countHtml(options.pagination.serialize(), doc());
+          const boxes = list.map((page) => page.querySelector('.page-content')).filter(Boolean);
+          return counter.countNodes(boxes);
+        }
+
+        function refreshStatus() {
+          const d = doc();
+          if (!d || !d.getElementById) return;
+          const label = d.getElementById('statusPage');
+          if (label) label.textContent = `Page ${Math.min(currentPage(), pageCount())} of ${pageCount()}`;
+        }
+
+        function refreshWordCount() {
+          const d = doc();
+          const words = d && d.getElementById ? d.getElementById('statusWords') : null;
+          const count = liveCounts().words;
+          if (words) words.textContent = counter.wordsLabel(count);
+          return count;
+        }
+
+        function scheduleWordCount() {
+          if (state.wordTimer !== null) timers.clearTimeout(state.wordTimer);
+          const wait = Math.max(700, historyModule.reflowDelay(pageCount()) + 220);
+          state.wordTimer = timers.setTimeout(() => {
+            state.wordTimer = null;
+            refreshWordCount();
+          }, wait);
+        }
+
+        function wordCountFigures() {
+          const model = state.model;
+          const html = options.pagination ? options.pagination.serialize() : model.html;
+          return counter.dialogCounts({ html, notes: model.notes, pageCount: pages().length }, doc());
+        }
+
+        async function showWordCount() {
+          const figures = wordCountFigures();
+          if (isFn(dialogs.wordCount)) await dialogs.wordCount(figures);
+          return figures;
+        }
+
+        // ---- export ----------------------------------------------------------------------
+
+        async function exportDocument(format) {
+          const kind = String(format || '').toLowerCase();
+          const f = facade();
+          const exporters = isRecord(options.exporters) ? options.exporters : {};
+          const result = await runFileOperation(`export-${kind}`, async () => {
+            try {
+              if (!EXPORT_FORMATS.includes(kind)) throw new Error('Unsupported export format.');
+              persistenceBarrier();
+              const model = state.model;
+              if (!model.title) model.title = UNTITLED;
+              const name = safeFileName(model.title);
+              const exporter = exporters[kind];
+              if (!isFn(exporter)) throw new Error(`${kind.toUpperCase()} export is not available in this version.`);
+              let answer;
+              if (kind === 'odt') {
+                const base64 = await exporter(model);
+                answer = await f.exportFile({
+                  defaultPath: `${stripExtension(name, 'odt')}.odt`, mime: ODT_MIME,
+                  filters: [{ name: 'OpenDocument Text', extensions: ['odt'] }], dataType: 'base64', base64,
+                });
+              } else if (kind === 'pdf') {
+                answer = await callApi('exportDocumentPdf', await exporter(model), name);
+              } else {
+                const spec = TEXT_EXPORTS[kind];
+                const text = await exporter(model, { footnotes: 'Footnotes', endnotes: 'Endnotes', title: model.title });
+                answer = await f.exportFile({
+                  defaultPath: `${stripExtension(name, spec.extension).replace(/\.+$/, '')}.${spec.extension}`,
+                  mime: spec.mime, filters: [{ name: spec.name, extensions: [spec.extension] }], dataType: 'text', text,
+                });
+              }
+              if (answer && !answer.canceled && !answer.systemDialog) notify('Export complete.', 'info');
+              return answer;
+            } catch (error) {
+              notify(`Export failed. ${errorText(error)}`, 'error');
+              return undefined;
+            }
+          });
+          return result === null ? undefined : result;
+        }
+
+        // ---- recovery ------------------------------------------------------------------
+
+        const recovery = recoveryModule.createRecoveryController({
+          store: {
+            save: (payload) => facade().recovery.save(payload),
+            get: () => facade().recovery.get(),
+            clear: () => facade().recovery.clear(),
+            prompt: (info) => facade().recovery.prompt(info),
+          },
+          canStore: () => { const f = facade(); return Boolean(f && f.recovery && (!f.capabilities || f.capabilities.recovery !== false)); },
+          preferences: isFn(options.preferences) ? options.preferences : () => null,
+          isDirty: () => state.dirty,
+          getModel,
+          persistenceBarrier: () => persistenceBarrier(),
+          journal: journal ? {
+            draftId: () => (isFn(journal.draftId) ? journal.draftId() : null),
+            hasPending: () => (isFn(journal.hasPending) ? journal.hasPending() : false),
+            discardDraft: (id) => (isFn(journal.discardDraft) ? journal.discardDraft(id) : null),
+          } : null,
+          restore: (data) => loadModel(data, { recovery: true }),
+          adoptProjectPath: (path) => quietly('adoptProjectPath', path),
+          markRecovered: () => { state.recovered = true; syncDocumentWindowTitle(); },
+          markDirty,
+          notify,
+          timers,
+        });
+
+        // ---- start-up ------------------------------------------------------------------
+
+        // Lays out the empty document; then opens the launch project or offers
+        // a recovery snapshot. An error while opening is shown.
+        async function start({ openLaunch = true } = {}) {
+          const language = isFn(options.interfaceLanguage) ? options.interfaceLanguage() : 'en';
+          state.model = models.newDocument({ title: UNTITLED, language });
+          layoutHtml(state.model.html);
+          history.reset();
+          history.push('Document opened');
+          markDirty(false);
+          syncDocumentWindowTitle();
+          refreshStatus();
+          if (!openLaunch) return 'skipped';
+          try {
+            const launch = await callApi('getLaunchProject');
+            if (isRecord(launch) && isRecord(launch.data) && launch.data.projectType === 'document') {
+              await adoptOpenResult(launch);
+              return 'opened';
+            }
+            if (typeof launch === 'string' && launch) {
+              await openProjectPath(launch);
+              return 'opened';
+            }
+            return (await recovery.restoreIfAvailable()) ? 'recovered' : 'none';
+          } catch (error) {
+            notify(errorText(error), 'error');
+            return 'failed';
+          }
+        }
+
+        // ---- keyboard -------------------------------------------------------------------
+
+        // Ctrl or Cmd with Z, Shift+Z, Y, S, Shift+S, O, N. Returns true when handled.
+        function handleKey(event) {
+          if (!event || event.isComposing || event.altKey || !(event.ctrlKey || event.metaKey)) return false;
+          const key = String(event.key || '').toLowerCase();
+          const act = {
+            z: () => (event.shiftKey ? redo() : undo()),
+            y: () => redo(),
+            s: () => saveCommand(event.shiftKey),
+            o: () => requestOpen(),
+            n: () => requestNew(),
+          }[key];
+          if (!act) return false;
+          if (isFn(event.preventDefault)) event.preventDefault();
+          act();
+          return true;
+        }
+
+        return {
+          start,
+          newDocument,
+          save,
+          saveCommand,
+          open,
+          loadModel,
+          exportDocument,
+          markDirty,
+          syncDocumentWindowTitle,
+          pushHistory,
+          restoreHistory: (index) => history.restore(index),
+          flushPendingHistory,
+          resetHistoryState,
+          undo,
+          redo,
+          onEditorChange,
+          commitEditorDomChange,
+          commitCanonicalInsertion,
+          persistenceBarrier,
+          syncIncrementalCanonicalModel: () => (options.pagination ? options.pagination.sync() : serializeHtml()),
+          confirmReplacement,
+          requestNew,
+          requestOpen,
+          openProjectPath,
+          saveBeforeClose,
+          applyProperties,
+          showProperties,
+          showWordCount,
+          wordCountFigures,
+          refreshStatus,
+          refreshWordCount,
+          handleKey,
+          compositionStart: () => pending.compositionStart(),
+          compositionEnd: () => pending.compositionEnd(),
+          history,
+          recovery,
+          getModel,
+          state: () => ({
+            dirty: state.dirty,
+            editRevision: state.editRevision,
+            saving: state.saving,
+            recovered: state.recovered,
+            fileOperation: state.fileOperation,
+            lastFileOperation: state.lastFileOperation,
+            historyIndex: history.index(),
+            historySize: history.size(),
+            pendingCommit: pending.isPending(),
+            label: documentStateLabel({ dirty: state.dirty, title: state.model ? state.model.title : '', saving: state.saving, recovered: state.recovered }),
+          }),
+        };
+      }
+
+      return { UNTITLED, EXPORT_FORMATS, safeFileName, documentStateLabel, createSession };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,0 +1,252 @@
+// Editor session against the real document model and block collector, a
+// one-page stand-in layout and a recording platform facade: coalesced typing,
+// undo after save, one save for two quick requests, failed saves shown, the
+// held close, recovery after a crash, new/open/replace, properties, word
+// count and the export command.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import vm from 'node:vm';
+import { plain, repoRoot } from './load.mjs';
+import { loadDocumentModules } from './document-modules.mjs';
+import { fakeTimers } from './fake-timers.mjs';
+
+const FILES = ['document-history.js', 'document-recovery.js', 'document-word-count.js', 'document-incremental-model.js',
+  'document-pagination-state-controller.js', 'document-session.js'];
+const settle = async () => { for (let i = 0; i < 10; i += 1) await new Promise((done) => setImmediate(done)); };
+const deferred = () => { let resolve; let reject; const promise = new Promise((y, n) => { resolve = y; reject = n; }); return { promise, resolve, reject }; };
+
+function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', exporters = {} } = {}) {
+  const ctx = loadDocumentModules();
+  for (const file of FILES) vm.runInContext(readFileSync(`${repoRoot}/editor/assets/js/${file}`, 'utf8'), ctx, { filename: file });
+  const { document } = ctx;
+  document.body.innerHTML = '<span id="documentStateLabel"></span><span id="statusPage"></span><span id="statusWords"></span><div id="pageStack"></div>';
+  const stack = document.getElementById('pageStack');
+  const timers = fakeTimers();
+  const calls = [];
+  const notes = [];
+  const store = recoveryStore || { value: null };
+  const pages = () => Array.from(stack.querySelectorAll('section.doc-page'));
+  let pagination = null;
+  const collector = ctx.OrlixDocumentBlocks.createCollector({
+    pages, contentBox: (page) => page.querySelector('.page-content'),
+    onSerialized: (html) => pagination && pagination.resetFromHtml(html),
+  });
+  pagination = ctx.OrlixDocumentPaginationStateController.create({
+    pages, contentBox: (page) => page.querySelector('.page-content'), collector,
+    getModel: () => session.getModel(), selectionFocus: () => stack.querySelector('.page-content p'),
+  });
+  const layout = {
+    runs: 0,
+    isLocked: () => false,
+    distributeBlocks(blocks) {
+      layout.runs += 1;
+      const page = document.createElement('section');
+      page.className = 'doc-page';
+      page.innerHTML = '<div class="page-content" contenteditable="true"></div>';
+      page.firstChild.append(...blocks);
+      stack.replaceChildren(page);
+      return {};
+    },
+  };
+  const api = {
+    setDocumentTitle: (t) => calls.push(['title', t]),
+    setDirtyState: (d) => calls.push(['dirty', d]),
+    clearProjectPath: () => calls.push(['clearProjectPath']),
+    adoptProjectPath: (p) => calls.push(['adopt', p]),
+    confirmReplace: async () => choice,
+    closeSaveResult: async (saved) => calls.push(['closeSaveResult', saved]),
+    getLaunchProject: async () => launch,
+    exportDocumentPdf: async (payload, name) => { calls.push(['pdf', name]); return { canceled: false, systemDialog: false }; },
+  };
+  const facade = {
+    api,
+    capabilities: { fileSave: true, recovery: true },
+    async saveFile(payload, name, as) {
+      calls.push(['saveFile', name, as, plain(payload)]);
+      return save ? save(payload) : { canceled: false, path: '/tmp/a.owrite' };
+    },
+    async openFile() { return { canceled: false, data: { projectType: 'document', title: 'Opened', html: '<p>opened text</p>' } }; },
+    async exportFile(options) { calls.push(['exportFile', plain(options)]); return { canceled: false }; },
+    recovery: {
+      async save(payload) { store.value = { ...plain(payload), savedAt: '2024-05-01T10:00:00.000Z', projectPath: '' }; return { ok: true }; },
+      async get() { return store.value; },
+      async clear() { calls.push(['recovery.clear']); store.value = null; return true; },
+      async prompt() { return 'restore'; },
+    },
+  };
+  const session = ctx.OrlixDocumentSession.createSession({
+    models: ctx.OrlixDocumentModel, collector, layout: () => layout, pagination, platform: () => facade,
+    pages, document: () => document, notify: (text, kind) => notes.push([kind, text]), timers, now: timers.now,
+    interfaceLanguage: () => 'en', exporters,
+  });
+  const content = () => stack.querySelector('.page-content');
+  // One keystroke: the page changes first, then the typing path reports it.
+  const type = (text) => {
+    const p = content().querySelector('p');
+    if (p.firstChild && p.firstChild.nodeName === 'BR') p.firstChild.remove();
+    p.append(text);
+    session.onEditorChange('', { preserveLiveLayout: true });
+  };
+  return { ctx, session, timers, calls, notes, store, content, type, layout, stack, document, pagination };
+}
+
+test('ten quick keystrokes make one "Document edit" entry; undo removes them all and dirties', async () => {
+  const b = boot();
+  await b.session.start();
+  assert.equal(b.session.state().historySize, 1);
+  for (const ch of 'abcdefghij') { b.type(ch); b.timers.tick(100); }
+  assert.equal(b.session.state().historySize, 1, 'nothing committed within the delay');
+  b.timers.tick(240);
+  assert.equal(b.session.state().historySize, 2);
+  assert.equal(b.session.history.list()[1].label, 'Document edit');
+  assert.match(b.session.getModel().html, /abcdefghij/);
+  assert.equal(b.pagination.state().metrics.patches, 1, 'typing is committed by patching the edited page');
+  assert.equal(b.layout.runs, 1, 'typing does not lay the document out again');
+  assert.equal(b.session.state().dirty, true);
+  assert.equal(b.document.getElementById('documentStateLabel').textContent, '• Untitled document — Orlix Write');
+  b.session.undo();
+  assert.doesNotMatch(b.content().innerHTML, /abc/);
+});
+
+test('undo after a save makes the document dirty again without touching updatedAt', async () => {
+  const b = boot();
+  await b.session.start();
+  b.type('hello');
+  await b.session.save();
+  assert.equal(b.session.state().dirty, false);
+  const saved = b.calls.find(([k]) => k === 'saveFile');
+  assert.equal(saved[1], 'Untitled document');
+  assert.match(saved[3].write.html, /hello/, 'the pending commit is flushed before saving');
+  assert.deepEqual(b.notes, [['info', 'Saved']]);
+  const stamp = b.session.getModel().updatedAt;
+  b.timers.tick(5000);
+  assert.equal(b.session.undo(), true);
+  assert.equal(b.session.state().dirty, true);
+  assert.equal(b.session.getModel().updatedAt, stamp);
+});
+
+test('two quick saves make one save; a save while typing continues leaves the document dirty', async () => {
+  const gate = deferred();
+  const b = boot({ save: () => gate.promise });
+  await b.session.start();
+  b.type('x');
+  const first = b.session.save();
+  const second = await b.session.save();
+  assert.equal(second, null);
+  b.type('y');
+  gate.resolve({ canceled: false, path: '/tmp/a.owrite' });
+  await first;
+  assert.equal(b.calls.filter(([k]) => k === 'saveFile').length, 1);
+  assert.equal(b.session.state().dirty, true);
+});
+
+test('failed saves are shown; a held close keeps the window open when the save fails or is cancelled', async () => {
+  const b = boot({ save: () => { throw new Error('The file changed on disk since it was opened.'); } });
+  await b.session.start();
+  b.type('x');
+  assert.equal(await b.session.saveCommand(), null);
+  assert.deepEqual(b.notes.at(-1), ['error', 'The document was not saved: The file changed on disk since it was opened.']);
+  assert.equal(b.session.state().dirty, true);
+  assert.equal(await b.session.saveBeforeClose(), false);
+  assert.match(b.notes.at(-1)[1], /window stays open: The file changed on disk/);
+  assert.equal(b.calls.some(([k]) => k === 'closeSaveResult'), false);
+
+  const c = boot({ save: () => ({ canceled: true }) });
+  await c.session.start();
+  c.type('x');
+  assert.equal(await c.session.saveBeforeClose(), false);
+  assert.deepEqual(c.calls.at(-1), ['closeSaveResult', false]);
+  const d = boot();
+  await d.session.start();
+  d.type('x');
+  assert.equal(await d.session.saveBeforeClose(), true);
+  assert.deepEqual(d.calls.at(-1), ['closeSaveResult', true]);
+});
+
+test('a snapshot written before a crash is offered at the next start and restores the text', async () => {
+  const recoveryStore = { value: null };
+  const before = boot({ recoveryStore });
+  await before.session.start();
+  before.type('unsaved work');
+  before.timers.tick(30000);
+  await settle();
+  assert.match(recoveryStore.value.data.html, /unsaved work/);
+
+  const after = boot({ recoveryStore });
+  assert.equal(await after.session.start(), 'recovered');
+  assert.match(after.content().textContent, /unsaved work/);
+  assert.equal(after.session.state().dirty, true);
+  assert.equal(after.session.state().label, '• Untitled document — Orlix Write — Recovered');
+  assert.equal(recoveryStore.value, null);
+  assert.deepEqual(after.notes, [['info', 'Recovered unsaved document.']]);
+});
+
+test('every successful save clears the recovery snapshot', async () => {
+  const recoveryStore = { value: null };
+  const b = boot({ recoveryStore });
+  await b.session.start();
+  b.type('draft');
+  b.timers.tick(30000);
+  await settle();
+  assert.ok(recoveryStore.value);
+  await b.session.save();
+  assert.equal(recoveryStore.value, null);
+  assert.equal(await boot({ recoveryStore }).session.start(), 'none');
+});
+
+test('replacing: a launch project opens, a dirty document asks, cancel keeps it, new document resets', async () => {
+  const b = boot({ launch: { canceled: false, data: { projectType: 'document', title: 'Essay', html: '<p>launch text</p>' } } });
+  assert.equal(await b.session.start(), 'opened');
+  assert.equal(b.session.getModel().title, 'Essay');
+  b.type(' more');
+  assert.equal(await b.session.requestNew(), null, 'cancel keeps the document');
+  assert.match(b.content().textContent, /more/);
+  assert.throws(() => b.session.loadModel({ projectType: 'sheet' }), /Invalid document project\./);
+  const model = await b.session.newDocument(false, { title: '  Lab report ', size: 'Letter', orientation: 'landscape', margins: 'narrow' });
+  assert.equal(model.title, 'Lab report');
+  assert.equal(model.page.size, 'Letter');
+  assert.deepEqual(plain(b.session.history.list().map((e) => e.label)), ['New document']);
+  assert.equal(b.session.state().dirty, false);
+  assert.ok(b.calls.some(([k]) => k === 'clearProjectPath'));
+});
+
+test('properties, word count, status bar and the export command', async () => {
+  const b = boot({ exporters: { txt: async (model, labels) => `${model.title} ${labels.footnotes}` } });
+  await b.session.start();
+  b.type('Two words');
+  b.timers.tick(1000);
+  assert.equal(b.document.getElementById('statusWords').textContent, '2 words');
+  assert.equal(b.document.getElementById('statusPage').textContent, 'Page 1 of 1');
+  b.session.applyProperties({ title: '  ', author: ' Ana ', description: ' notes ' });
+  const model = b.session.getModel();
+  assert.deepEqual([model.title, model.metadata.author, model.metadata.description], ['Untitled document', 'Ana', 'notes']);
+  assert.equal(b.session.history.list().at(-1).label, 'Document properties changed');
+  assert.deepEqual(plain(b.session.wordCountFigures()), { words: 2, paragraphs: 1, charactersWithoutSpaces: 8, charactersWithSpaces: 9, pages: 1 });
+
+  assert.equal(await b.session.exportDocument('docx'), undefined);
+  assert.deepEqual(b.notes.at(-1), ['error', 'Export failed. Unsupported export format.']);
+  b.session.getModel().title = 'My: essay?';
+  await b.session.exportDocument('txt');
+  const [, options] = b.calls.find(([k]) => k === 'exportFile');
+  assert.deepEqual(options, { defaultPath: 'My- essay-.txt', mime: 'text/plain;charset=utf-8', filters: [{ name: 'Plain Text', extensions: ['txt'] }], dataType: 'text', text: 'My: essay? Footnotes' });
+  assert.deepEqual(b.notes.at(-1), ['info', 'Export complete.']);
+  await b.session.exportDocument('odt');
+  assert.match(b.notes.at(-1)[1], /^Export failed\. ODT export is not available/);
+});
+
+test('keyboard commands: Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save; composing keys are left alone', async () => {
+  const b = boot();
+  await b.session.start();
+  b.type('abc');
+  const key = (k, extra = {}) => b.session.handleKey({ key: k, ctrlKey: true, preventDefault() {}, ...extra });
+  assert.equal(key('z'), true);
+  assert.doesNotMatch(b.content().textContent, /abc/);
+  assert.equal(key('y'), true);
+  assert.match(b.content().textContent, /abc/);
+  assert.equal(key('s', { isComposing: true }), false);
+  assert.equal(key('q'), false);
+  key('s');
+  await settle();
+  assert.equal(b.calls.filter(([k]) => k === 'saveFile').length, 1);
+});
