@@ -48,9 +48,12 @@ WebContextOptions default_web_context_options() {
 }
 
 WebKitWebContext* create_web_context(const WebContextOptions& options, const AssetTable& assets) {
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", options.data_folder.c_str(),
-      "base-cache-directory", options.cache_folder.c_str(), nullptr);
+  WebKitWebsiteDataManager* data =
+      options.data_folder.empty()
+          ? webkit_website_data_manager_new_ephemeral()
+          : webkit_website_data_manager_new("base-data-directory", options.data_folder.c_str(),
+                                            "base-cache-directory", options.cache_folder.c_str(),
+                                            nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 

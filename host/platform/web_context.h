@@ -12,8 +12,10 @@
 namespace orlix {
 
 struct WebContextOptions {
-  std::filesystem::path data_folder;   // local storage, IndexedDB
-  std::filesystem::path cache_folder;  // caches
+  // Local storage, IndexedDB and caches. With no data folder nothing is kept
+  // on disk (an ephemeral context, for tests).
+  std::filesystem::path data_folder;
+  std::filesystem::path cache_folder;
   bool automation = false;
   // With automation: the web view a WebDriver session drives.
   std::function<WebKitWebView*()> automation_view;

@@ -91,6 +91,8 @@ function pageHelpers() {
     m.sections[0].header = window.OrlixDocumentPageSpec.normalizeHeaderFooterSpec({});
     m.sections[0].footer = window.OrlixDocumentPageSpec.normalizeHeaderFooterSpec({});
     m.sections[0].pageNumber = window.OrlixDocumentPageSpec.normalizePageNumberSpec({});
+    m.styles = window.OrlixDocumentStyleDefaults.cloneDefaultStyles();
+    m.outlineNumbering = window.OrlixDocumentOutlineNumbering.defaultOutlineNumbering();
     window.OrlixDocumentPageSpec.syncLegacySectionFields(m);
     for (const toast of document.querySelectorAll('#toastRegion .orlix-toast')) toast.remove();
   }

@@ -535,7 +535,8 @@
         function distributeBlocks(blocks, options = {}) {
           if (state.locked) throw new Error('A layout run is already in progress.');
           const holder = stack();
-          const previous = holder.innerHTML;
+          // The old pages themselves are kept aside: a failed run puts them back.
+          const previous = Array.from(holder.childNodes);
           const input = cloneInput(blocks, options.adopt === true);
           const inputLength = flowTextLength(input);
           state.locked = true;
@@ -550,7 +551,7 @@
           } catch (error) {
             state.lastError = error && error.message ? error.message : String(error);
             root.console.error('[Orlix Write] Layout failed:', error);
-            holder.innerHTML = previous;
+            holder.replaceChildren(...previous);
             toast(ROLLBACK_MESSAGE);
             return false;
           } finally {

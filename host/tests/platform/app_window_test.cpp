@@ -18,7 +18,6 @@
 #include "platform/gtk_platform.h"
 #include "platform/gtk_test_env.h"
 #include "platform/web_context.h"
-#include "support/temp_dir.h"
 #include "support/test_assets.h"
 
 namespace orlix {
@@ -67,9 +66,7 @@ class AppWindowTest : public ::testing::Test {
     pool_ = std::make_unique<WorkerPool>(2);
     dispatcher_ = std::make_unique<Dispatcher>(commands_, services_, host_, *pool_);
 
-    WebContextOptions options;
-    options.data_folder = dir_.path() / "data";
-    options.cache_folder = dir_.path() / "cache";
+    WebContextOptions options;  // no folders: nothing is written to disk
     context_ = create_web_context(options, assets_.table());
 
     WindowSpec spec;
@@ -110,7 +107,6 @@ class AppWindowTest : public ::testing::Test {
     return opened_;
   }
 
-  test::TempDir dir_;
   test::TestAssets assets_;
   std::unique_ptr<GtkPlatform> platform_;
   HostContext host_;
@@ -167,7 +163,9 @@ TEST_F(AppWindowTest, DirtyMainWindowIsHeldOncePerRequestUntilFinishClose) {
   gtk_window_close(gtk_window_);
   ASSERT_TRUE(page_reaches("window.closeRequests", "2"));
   EXPECT_NE(gtk_window_, nullptr);
-  EXPECT_EQ(script("return window.lastEvent"), R"({"event":"orlix-dirty-close","payload":null})");
+  // Objects cross from the page without their key order: compare as JSON.
+  EXPECT_EQ(Json::parse(script("return window.lastEvent")),
+            Json({{"event", "orlix-dirty-close"}, {"payload", nullptr}}));
   EXPECT_EQ(script("return window.closeRequests"), "2");
 
   // The editor answers with finish_close: the flag clears and the window goes
@@ -263,7 +261,8 @@ TEST_F(AppWindowTest, EventsReachListenersUntilTheyUnlisten) {
             "\"function\"");
   platform_->emit_event("main", "orlix-test", Json{{"n", 1}});
   ASSERT_TRUE(page_reaches("window.seen.length", "1"));
-  EXPECT_EQ(script("return window.seen[0]"), R"({"event":"orlix-test","payload":{"n":1}})");
+  EXPECT_EQ(Json::parse(script("return window.seen[0]")),
+            Json({{"event", "orlix-test"}, {"payload", {{"n", 1}}}}));
 
   script("window.stop(); return 1");
   platform_->emit_event("main", "orlix-test", Json{{"n", 2}});
