@@ -1,6 +1,7 @@
 // Opening and saving in the real app under Xvfb: the first save of a new
 // document through the native save dialog (answered with real X key events)
-// and the owner prompt, reopening it from File > Recent files; a package given
+// and the owner prompt, reopening it from File > Recent files and with Ctrl+O
+// through the native open dialog; a package given
 // on the command line opens with its evidence verified; Ctrl+S saves in place
 // without any dialog and keeps the previous version as .bak; a file changed
 // behind the app's back is refused on save and left untouched; damaged
@@ -67,13 +68,14 @@ function xdotool(app, args) {
   });
 }
 
-// Answers the app's native save dialog with a full path, typed with real key
-// events into its focused name field.
-async function answerSaveDialog(app, mainId, file) {
+// Answers the app's native file dialog with a full path typed with real key
+// events: into the save dialog's name field (replacing the proposed name), or
+// into the open dialog, where a leading slash opens its location field.
+async function answerFileDialog(app, mainId, file, { save }) {
   const dialog = await until(async () => (await app.windows()).find((w) => w.mapped && w.id !== mainId), 20000,
-    'the native save dialog');
+    'the native file dialog');
   await xdotool(app, ['windowfocus', '--sync', String(dialog.id)]);
-  await xdotool(app, ['key', '--clearmodifiers', 'ctrl+a']);
+  if (save) await xdotool(app, ['key', '--clearmodifiers', 'ctrl+a']);
   await xdotool(app, ['type', '--delay', '15', file]);
   // Let GTK's name completion settle on what was typed before confirming.
   await sleep(300);
@@ -104,7 +106,7 @@ describe('the first save of a new document, then reopening it', () => {
     await app.type('#pageStack .page-content', 'Rivers carry silt');
     const mainId = await mainWindowId(app);
     await app.click('#fileSaveButton');
-    await answerSaveDialog(app, mainId, essay);
+    await answerFileDialog(app, mainId, essay, { save: true });
 
     await app.waitFor((css) => document.querySelector(css), 20000, `${PROMPT} input[name="firstName"]`);
     assert.equal(existsSync(essay), false, 'nothing is written before the owner is known');
@@ -145,6 +147,17 @@ describe('the first save of a new document, then reopening it', () => {
       return { status: current.verification.status, owner: current.authorship.studentOwner.fullName, path: current.path };
     });
     assert.deepEqual(evidence, { status: 'verified', owner: 'Ana Horvat', path: essay });
+  });
+
+  it('opens it again with Ctrl+O through the native open dialog', async () => {
+    await app.click('#fileNewButton');
+    await app.waitFor(() => document.title === 'Untitled document — Orlix Write');
+    const mainId = await mainWindowId(app);
+    await app.keys(Key.Control, 'o');
+    await answerFileDialog(app, mainId, essay, { save: false });
+    await app.waitFor(() => document.title === 'Rivers — Orlix Write', 20000);
+    assert.match(await app.run(pageText), /Rivers carry silt/);
+    assert.deepEqual(await app.run(toasts), []);
   });
 });
 
@@ -239,8 +252,9 @@ describe('a package on the command line: open, Ctrl+S, a file changed on disk, t
     writeFileSync(essay, foreign);
     await app.type('#pageStack .page-content', ' Floods renew the soil.');
     await app.keys(Key.Control, 's');
-    const shown = await app.waitFor((message) => toasts().some(([, text]) => text === message) && toasts(), 20000, CHANGED_ON_DISK);
-    assert.deepEqual(shown.filter(([kind]) => kind === 'error'), [['error', CHANGED_ON_DISK]]);
+    await app.waitFor((message) => [...document.querySelectorAll('#toastRegion .orlix-toast')]
+      .some((toast) => toast.textContent === message), 20000, CHANGED_ON_DISK);
+    assert.deepEqual((await app.run(toasts)).filter(([kind]) => kind === 'error'), [['error', CHANGED_ON_DISK]]);
     assert.deepEqual(readFileSync(essay), foreign, 'the changed file is untouched');
     assert.deepEqual(readFileSync(`${essay}.bak`), backup, 'the backup is untouched');
     assert.equal(await app.run(() => window.OrlixDocumentProfile.state().dirty), true);

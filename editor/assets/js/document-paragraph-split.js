@@ -437,7 +437,6 @@
         const probe = inPlace ? block : block.cloneNode(true);
         if (!inPlace) container.appendChild(probe);
         let cut = 0;
-        let settled = false; // the head's last line ends clearly above the limit
         try {
           const measure = createUnitMeasure(probe);
           const total = measure.length;
@@ -466,11 +465,6 @@
             }
             if (cut > 0 && measure.linesBetween(0, cut, orphans) < orphans) return null;
           }
-          if (cut > 0) {
-            const last = measure.rect(cut - 1);
-            const bottom = lineHeight > 0 ? Math.max(last.bottom, (last.top + last.bottom) / 2 + lineHeight / 2) : last.bottom;
-            settled = bottom < limit - 1;
-          }
         } finally {
           if (inPlace) {
             if (block.parentNode === container) block.remove();
@@ -483,11 +477,7 @@
         const total = storyLength(block);
         // A cut inside a word (a line the engine broke within a word that is
         // too long for it stays as measured) moves back to the word start.
-        if (cut > 0) {
-          const word = safeWordSplitCut(storyText(block), cut, minOffset, total);
-          if (word !== cut) settled = false;
-          cut = word;
-        }
+        if (cut > 0) cut = safeWordSplitCut(storyText(block), cut, minOffset, total);
         const tryAt = (position) => {
           const pieces = splitAt(block, position);
           container.appendChild(pieces[0]);
@@ -497,7 +487,7 @@
         };
         let found = cut > 0 ? tryAt(cut) : null;
         if (found) {
-          stats.measured += settled ? 1 : 0;
+          stats.measured += 1;
         } else {
           // Units measured on the page did not place the line: search the cut
           // by laying out heads.

@@ -8,7 +8,7 @@
     throw new Error('Global OrlixModules is defined twice.');
   }
 
-  const specs = new Map();
+  const definitions = new Map();
 
   function collect(name, needs, optional) {
     const collaborators = {};
@@ -24,41 +24,41 @@
     return collaborators;
   }
 
-  // spec: { version: text, needs: [global names], optional: [global names],
+  // definition: { version: text, needs: [global names], optional: [global names],
   //         create(collaborators, root) -> the module's public object }
-  function define(name, spec) {
+  function define(name, definition) {
     if (typeof name !== 'string' || !/^Orlix[A-Za-z0-9]+$/.test(name)) {
       throw new TypeError(`Module name must start with "Orlix": ${String(name)}`);
     }
-    if (!spec || typeof spec.create !== 'function' || typeof spec.version !== 'string') {
+    if (!definition || typeof definition.create !== 'function' || typeof definition.version !== 'string') {
       throw new TypeError(`Module ${name} needs a version text and a create function.`);
     }
-    if (specs.has(name) || Object.prototype.hasOwnProperty.call(root, name)) {
+    if (definitions.has(name) || Object.prototype.hasOwnProperty.call(root, name)) {
       throw new Error(`Global ${name} is defined twice.`);
     }
-    const needs = Array.isArray(spec.needs) ? spec.needs : [];
-    const optional = Array.isArray(spec.optional) ? spec.optional : [];
-    const api = spec.create(collect(name, needs, optional), root);
+    const needs = Array.isArray(definition.needs) ? definition.needs : [];
+    const optional = Array.isArray(definition.optional) ? definition.optional : [];
+    const api = definition.create(collect(name, needs, optional), root);
     if (!api || (typeof api !== 'object' && typeof api !== 'function')) {
       throw new TypeError(`Module ${name} did not return an object.`);
     }
     if (!Object.prototype.hasOwnProperty.call(api, 'version')) {
-      Object.defineProperty(api, 'version', { value: spec.version, enumerable: true });
+      Object.defineProperty(api, 'version', { value: definition.version, enumerable: true });
     }
     Object.defineProperty(root, name, { value: api, enumerable: true, writable: false, configurable: false });
-    specs.set(name, Object.freeze({ version: spec.version, needs, optional, create: spec.create }));
+    definitions.set(name, Object.freeze({ version: definition.version, needs, optional, create: definition.create }));
     return api;
   }
 
   // The stored definition, so tests can build a fresh instance with their own collaborators.
-  function spec(name) {
-    const found = specs.get(name);
+  function definitionOf(name) {
+    const found = definitions.get(name);
     if (!found) throw new Error(`Module ${name} is not defined.`);
     return found;
   }
 
   Object.defineProperty(root, 'OrlixModules', {
-    value: Object.freeze({ define, spec, names: () => Array.from(specs.keys()) }),
+    value: Object.freeze({ define, definitionOf, names: () => Array.from(definitions.keys()) }),
     enumerable: true, writable: false, configurable: false,
   });
 })(typeof globalThis !== 'undefined' ? globalThis : this);
