@@ -13,8 +13,9 @@ packages=(
   nlohmann-json3-dev libgtest-dev googletest libzip-dev openssl
   xvfb xauth webkit2gtk-driver
   hunspell-en-us hunspell-hr hunspell-sl hyphen-en-us hyphen-hr hyphen-sl
-  # end-to-end tests: Debian's python with Xlib sends window close requests
-  python3 python3-xlib
+  # end-to-end tests: Debian's python with Xlib sends window close requests;
+  # xdotool types into the native file dialogs
+  python3 python3-xlib xdotool
   # package tests: independent ZIP readers and writers
   zip
 )

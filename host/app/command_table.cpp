@@ -57,8 +57,8 @@ void CommandTable::declare(std::string name, std::vector<ArgSpec> args, Runs run
       }
     }
   }
-  CommandSpec spec{name, std::move(args), runs, Handler{}};
-  commands_.emplace(std::move(name), std::move(spec));
+  CommandSpec declared{name, std::move(args), runs, Handler{}};
+  commands_.emplace(std::move(name), std::move(declared));
 }
 
 void CommandTable::bind(const std::string& name, Handler handler) {
@@ -85,27 +85,27 @@ std::vector<std::string> CommandTable::names() const {
   return result;
 }
 
-std::string CommandTable::check_arguments(const CommandSpec& spec, const Json& args) const {
-  if (!args.is_object()) return spec.name + ": arguments must be an object";
-  for (const ArgSpec& arg : spec.args) {
+std::string CommandTable::check_arguments(const CommandSpec& declared, const Json& args) const {
+  if (!args.is_object()) return declared.name + ": arguments must be an object";
+  for (const ArgSpec& arg : declared.args) {
     auto value = args.find(arg.key);
     if (value == args.end()) {
       if (arg.type == ArgType::OptionalString) continue;
-      return spec.name + ": argument \"" + arg.key + "\" is missing";
+      return declared.name + ": argument \"" + arg.key + "\" is missing";
     }
     if (!fits(arg.type, *value)) {
-      return spec.name + ": argument \"" + arg.key + "\" must be " + expectation(arg.type);
+      return declared.name + ": argument \"" + arg.key + "\" must be " + expectation(arg.type);
     }
   }
   return "";
 }
 
 std::string CommandTable::refusal(const std::string& name, const Json& args) const {
-  const CommandSpec* spec = find(name);
-  if (spec == nullptr) return "Unknown " + kind_ + ": " + name;
-  std::string bad_arguments = check_arguments(*spec, args);
+  const CommandSpec* declared = find(name);
+  if (declared == nullptr) return "Unknown " + kind_ + ": " + name;
+  std::string bad_arguments = check_arguments(*declared, args);
   if (!bad_arguments.empty()) return bad_arguments;
-  if (!spec->handler) return name + " is not available in this version.";
+  if (!declared->handler) return name + " is not available in this version.";
   return "";
 }
 
@@ -113,10 +113,10 @@ CallOutcome CommandTable::call(const std::string& name, const Json& args,
                                const CallContext& context) const {
   std::string refused = refusal(name, args);
   if (!refused.empty()) return failure(std::move(refused));
-  const CommandSpec* spec = find(name);
+  const CommandSpec* declared = find(name);
   try {
     CallOutcome outcome;
-    outcome.result = spec->handler(context, args);
+    outcome.result = declared->handler(context, args);
     outcome.ok = true;
     return outcome;
   } catch (const CommandError& error) {

@@ -83,7 +83,7 @@ class CommandTable {
 
   // Checks the arguments against the declaration: returns "" when they fit,
   // else a message naming the command and the key.
-  std::string check_arguments(const CommandSpec& spec, const Json& args) const;
+  std::string check_arguments(const CommandSpec& declared, const Json& args) const;
 
   // Everything call() refuses before a handler runs: an unknown name, bad
   // arguments, no handler bound. Returns "" when the call may run.

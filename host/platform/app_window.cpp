@@ -28,11 +28,11 @@ AppWindow::AppWindow(GtkPlatform& platform, HostContext& host, const Dispatcher&
     : platform_(platform), host_(host), dispatcher_(dispatcher), label_(std::move(label)) {}
 
 AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, HostContext& host,
-                           const Dispatcher& dispatcher, const WindowSpec& spec) {
-  auto* self = new AppWindow(platform, host, dispatcher, spec.label);
+                           const Dispatcher& dispatcher, const WindowSpec& setup) {
+  auto* self = new AppWindow(platform, host, dispatcher, setup.label);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script = bridge_script_for_window(spec.label);
+  const std::string script = bridge_script_for_window(setup.label);
   WebKitUserScript* bridge = webkit_user_script_new(
       script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -46,7 +46,7 @@ AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, Hos
   WebKitSettings* settings = create_web_settings();
   self->view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
-      settings, "is-controlled-by-automation", spec.controlled_by_automation ? TRUE : FALSE,
+      settings, "is-controlled-by-automation", setup.controlled_by_automation ? TRUE : FALSE,
       nullptr));
   g_object_unref(settings);
   g_object_unref(content);
@@ -55,18 +55,18 @@ AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, Hos
   g_signal_connect(self->view_, "close", G_CALLBACK(on_close), self);
 
   self->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(self->window_, spec.title.c_str());
-  gtk_window_set_default_size(self->window_, spec.width, spec.height);
+  gtk_window_set_title(self->window_, setup.title.c_str());
+  gtk_window_set_default_size(self->window_, setup.width, setup.height);
   GdkGeometry limits{};
-  limits.min_width = spec.min_width;
-  limits.min_height = spec.min_height;
+  limits.min_width = setup.min_width;
+  limits.min_height = setup.min_height;
   gtk_window_set_geometry_hints(self->window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->view_));
   g_signal_connect(self->window_, "delete-event", G_CALLBACK(on_delete), self);
   g_signal_connect(self->window_, "destroy", G_CALLBACK(on_destroy), self);
 
-  platform.add_window(spec.label, self->window_, self->view_);
-  webkit_web_view_load_uri(self->view_, spec.uri.c_str());
+  platform.add_window(setup.label, self->window_, self->view_);
+  webkit_web_view_load_uri(self->view_, setup.uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(self->window_));
   return self;
 }

@@ -28,7 +28,7 @@ class AppWindow {
  public:
   // Creates, registers with the platform and shows the window.
   static AppWindow* open(WebKitWebContext* context, GtkPlatform& platform, HostContext& host,
-                         const Dispatcher& dispatcher, const WindowSpec& spec);
+                         const Dispatcher& dispatcher, const WindowSpec& setup);
 
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }

@@ -40,16 +40,16 @@ int run_app(GtkPlatform& platform, HostContext& host, const CommandTable& comman
   web_options.automation_view = [&platform]() { return platform.web_view(kMainWindowLabel); };
   WebKitWebContext* web = create_web_context(web_options, *context.assets);
 
-  WindowSpec spec;
-  spec.label = kMainWindowLabel;
-  spec.title = kMainWindowTitle;
-  spec.width = kMainWindowWidth;
-  spec.height = kMainWindowHeight;
-  spec.min_width = kMainWindowMinWidth;
-  spec.min_height = kMainWindowMinHeight;
-  spec.uri = context.entry_uri;
-  spec.controlled_by_automation = options.automation;
-  AppWindow* main_window = AppWindow::open(web, platform, host, dispatcher, spec);
+  WindowSpec setup;
+  setup.label = kMainWindowLabel;
+  setup.title = kMainWindowTitle;
+  setup.width = kMainWindowWidth;
+  setup.height = kMainWindowHeight;
+  setup.min_width = kMainWindowMinWidth;
+  setup.min_height = kMainWindowMinHeight;
+  setup.uri = context.entry_uri;
+  setup.controlled_by_automation = options.automation;
+  AppWindow* main_window = AppWindow::open(web, platform, host, dispatcher, setup);
   g_signal_connect(main_window->window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   gtk_main();

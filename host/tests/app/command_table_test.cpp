@@ -49,9 +49,9 @@ TEST_F(CommandTableTest, DeclaresTheWholeVocabularyWithItsThreads) {
   std::vector<std::string> names = table_.names();
   EXPECT_EQ(names.size(), 22u);
   for (const std::string& name : names) {
-    const CommandSpec* spec = table_.find(name);
-    ASSERT_NE(spec, nullptr);
-    if (spec->runs == Runs::UI) {
+    const CommandSpec* declared = table_.find(name);
+    ASSERT_NE(declared, nullptr);
+    if (declared->runs == Runs::UI) {
       EXPECT_EQ(ui.count(name), 1u) << name << " should run on a worker";
     } else {
       EXPECT_EQ(worker.count(name), 1u) << name << " should run on the UI thread";

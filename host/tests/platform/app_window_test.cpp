@@ -69,15 +69,15 @@ class AppWindowTest : public ::testing::Test {
     WebContextOptions options;  // no folders: nothing is written to disk
     context_ = create_web_context(options, assets_.table());
 
-    WindowSpec spec;
-    spec.label = "main";
-    spec.title = "Orlix Write";
-    spec.width = 800;
-    spec.height = 600;
-    spec.min_width = 750;
-    spec.min_height = 560;
-    spec.uri = "orlix://app/editor/index-tessel.html";
-    window_ = AppWindow::open(context_, *platform_, host_, *dispatcher_, spec);
+    WindowSpec setup;
+    setup.label = "main";
+    setup.title = "Orlix Write";
+    setup.width = 800;
+    setup.height = 600;
+    setup.min_width = 750;
+    setup.min_height = 560;
+    setup.uri = "orlix://app/editor/index-tessel.html";
+    window_ = AppWindow::open(context_, *platform_, host_, *dispatcher_, setup);
     gtk_window_ = window_->window();
     view_ = window_->view();
     g_object_add_weak_pointer(G_OBJECT(gtk_window_), reinterpret_cast<gpointer*>(&gtk_window_));
