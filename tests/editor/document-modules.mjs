@@ -8,7 +8,7 @@ export const DOCUMENT_MODULE_FILES = [
   'editor/assets/js/document-outline-numbering.js',
   'editor/assets/js/document-note-sanitizer.js',
   'editor/assets/js/document-style-defaults.js',
-  'editor/assets/js/document-page-spec.js',
+  'editor/assets/js/document-page-setup.js',
   'editor/assets/js/document-reference-settings.js',
   'editor/assets/js/document-content-sanitizer.js',
   'editor/assets/js/document-structure-repair.js',

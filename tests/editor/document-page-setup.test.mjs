@@ -7,7 +7,7 @@ import { loadEditorScripts, plain } from './load.mjs';
 const scope = loadEditorScripts([
   'editor/assets/js/document-units.js',
   'editor/assets/js/document-ids.js',
-  'editor/assets/js/document-page-spec.js',
+  'editor/assets/js/document-page-setup.js',
 ]);
 const pageSetup = scope.OrlixDocumentPageSpec;
 const units = scope.OrlixDocumentUnits;

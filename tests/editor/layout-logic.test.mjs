@@ -85,20 +85,20 @@ describe('page numbers and section plans', () => {
 describe('page geometry', () => {
   it('puts the gutter and mirrored margins on the right side of each page', () => {
     const { OrlixDocumentPageRuntime: runtime, OrlixDocumentPageSpec: specs } = load();
-    const spec = specs.normalizePageSpec({ margins: { left: 20, right: 30 }, gutterMm: 5, mirrorMargins: true });
-    assert.deepEqual(plain(runtime.sideMargins(spec, 1)), { left: 25, right: 30 });
-    assert.deepEqual(plain(runtime.sideMargins(spec, 2)), { left: 30, right: 25 });
+    const pageSetup = specs.normalizePageSpec({ margins: { left: 20, right: 30 }, gutterMm: 5, mirrorMargins: true });
+    assert.deepEqual(plain(runtime.sideMargins(pageSetup, 1)), { left: 25, right: 30 });
+    assert.deepEqual(plain(runtime.sideMargins(pageSetup, 2)), { left: 30, right: 25 });
     const plainSpec = specs.normalizePageSpec({ margins: { left: 20, right: 30 }, gutterMm: 5 });
     assert.deepEqual(plain(runtime.sideMargins(plainSpec, 2)), { left: 25, right: 30 });
   });
 
   it('shares the body between columns by weight after the gaps', () => {
     const { OrlixDocumentPageRuntime: runtime, OrlixDocumentPageSpec: specs } = load();
-    const spec = specs.normalizePageSpec({ columns: 3, columnGapMm: 10, columnDefinitions: [{ relWidth: 2, gapAfterMm: 4 }, { relWidth: 1 }, { relWidth: 1 }] });
-    const geometry = plain(runtime.columnGeometry(spec, 154));
+    const pageSetup = specs.normalizePageSpec({ columns: 3, columnGapMm: 10, columnDefinitions: [{ relWidth: 2, gapAfterMm: 4 }, { relWidth: 1 }, { relWidth: 1 }] });
+    const geometry = plain(runtime.columnGeometry(pageSetup, 154));
     assert.deepEqual(geometry.map((c) => c.widthMm), [70, 35, 35]);
     assert.deepEqual(geometry.map((c) => c.gapAfterMm), [4, 10, 0]);
-    assert.equal(runtime.hasUnequalColumns(spec), true);
+    assert.equal(runtime.hasUnequalColumns(pageSetup), true);
     assert.equal(runtime.hasUnequalColumns(specs.normalizePageSpec({ columns: 2 })), false);
   });
 });

@@ -33,35 +33,35 @@
       }
 
       // Left and right margins of a physical page, with gutter and mirroring.
-      function sideMargins(spec, physicalNumber) {
-        const gutter = Math.max(0, finite(spec.gutterMm));
+      function sideMargins(pageSetup, physicalNumber) {
+        const gutter = Math.max(0, finite(pageSetup.gutterMm));
         const even = physicalNumber % 2 === 0;
-        if (spec.mirrorMargins === true && even) {
-          return { left: spec.margins.right, right: spec.margins.left + gutter };
+        if (pageSetup.mirrorMargins === true && even) {
+          return { left: pageSetup.margins.right, right: pageSetup.margins.left + gutter };
         }
-        return { left: spec.margins.left + gutter, right: spec.margins.right };
+        return { left: pageSetup.margins.left + gutter, right: pageSetup.margins.right };
       }
 
-      function verticalMargins(spec) {
+      function verticalMargins(pageSetup) {
         return {
-          top: Math.max(spec.margins.top, finite(spec.contentTopMm)),
-          bottom: Math.max(spec.margins.bottom, finite(spec.contentBottomMm)),
+          top: Math.max(pageSetup.margins.top, finite(pageSetup.contentTopMm)),
+          bottom: Math.max(pageSetup.margins.bottom, finite(pageSetup.contentBottomMm)),
         };
       }
 
-      function hasUnequalColumns(spec) {
-        const list = spec.columnDefinitions || [];
+      function hasUnequalColumns(pageSetup) {
+        const list = pageSetup.columnDefinitions || [];
         return list.some((column) => Math.abs(column.relWidth - list[0].relWidth) > UNEQUAL_TOLERANCE);
       }
 
       // Column boxes of a page: widths in mm and gaps after each column.
-      function columnGeometry(spec, bodyWidthMm) {
-        const count = Math.max(1, spec.columns || 1);
-        const definitions = spec.columnDefinitions && spec.columnDefinitions.length === count
-          ? spec.columnDefinitions
+      function columnGeometry(pageSetup, bodyWidthMm) {
+        const count = Math.max(1, pageSetup.columns || 1);
+        const definitions = pageSetup.columnDefinitions && pageSetup.columnDefinitions.length === count
+          ? pageSetup.columnDefinitions
           : Array.from({ length: count }, () => ({ relWidth: 1, gapAfterMm: null, startIndentMm: 0, endIndentMm: 0 }));
         const gaps = definitions.map((column, i) => (i === count - 1 ? 0
-          : (column.gapAfterMm === null || column.gapAfterMm === undefined ? spec.columnGapMm : column.gapAfterMm)));
+          : (column.gapAfterMm === null || column.gapAfterMm === undefined ? pageSetup.columnGapMm : column.gapAfterMm)));
         const available = Math.max(0, bodyWidthMm - gaps.reduce((sum, gap) => sum + gap, 0));
         const weights = definitions.map((column) => Math.max(0.001, finite(column.relWidth, 1)));
         const totalWeight = weights.reduce((sum, weight) => sum + weight, 0);
@@ -165,42 +165,42 @@
         function applySectionVarsToPage(page, section) {
           if (!page) return page;
           const model = getModel() || {};
-          const spec = specOf(section);
+          const pageSetup = specOf(section);
           const physical = Number(page.dataset.page) || 1;
-          const sides = sideMargins(spec, physical);
-          const vertical = verticalMargins(spec);
+          const sides = sideMargins(pageSetup, physical);
+          const vertical = verticalMargins(pageSetup);
           const set = (name, value) => page.style.setProperty(name, value);
-          set('--page-width', px(spec.widthMm));
-          set('--page-height', px(spec.heightMm));
+          set('--page-width', px(pageSetup.widthMm));
+          set('--page-height', px(pageSetup.heightMm));
           set('--margin-top', px(vertical.top));
           set('--margin-bottom', px(vertical.bottom));
           set('--margin-left', px(sides.left));
           set('--margin-right', px(sides.right));
-          set('--header-distance', px(Math.max(0, finite(spec.headerDistanceMm, HEADER_DISTANCE_MM))));
-          set('--footer-distance', px(Math.max(0, finite(spec.footerDistanceMm, FOOTER_DISTANCE_MM))));
-          set('--column-count', spec.columns > 1 ? String(spec.columns) : 'auto');
-          set('--column-gap', px(spec.columnGapMm));
-          set('--footnote-column-count', spec.columns > 1 ? String(spec.columns) : 'auto');
-          set('--footnote-column-gap', px(spec.columnGapMm));
-          set('--page', typeof spec.color === 'string' && spec.color ? spec.color : '#ffffff');
+          set('--header-distance', px(Math.max(0, finite(pageSetup.headerDistanceMm, HEADER_DISTANCE_MM))));
+          set('--footer-distance', px(Math.max(0, finite(pageSetup.footerDistanceMm, FOOTER_DISTANCE_MM))));
+          set('--column-count', pageSetup.columns > 1 ? String(pageSetup.columns) : 'auto');
+          set('--column-gap', px(pageSetup.columnGapMm));
+          set('--footnote-column-count', pageSetup.columns > 1 ? String(pageSetup.columns) : 'auto');
+          set('--footnote-column-gap', px(pageSetup.columnGapMm));
+          set('--page', typeof pageSetup.color === 'string' && pageSetup.color ? pageSetup.color : '#ffffff');
           const normal = model.styles && model.styles.normal;
           set('--doc-default-font-family', normal && normal.fontFamily ? String(normal.fontFamily) : 'Inter');
           set('--doc-default-font-size', `${normal && Number(normal.fontSize) > 0 ? Number(normal.fontSize) : 10.5}pt`);
           if (normal && Number(normal.lineHeight) > 0) set('--doc-default-line-height', String(Math.max(0.8, Number(normal.lineHeight))));
           if (section) page.dataset.sectionId = section.id;
-          page.dataset.mirrorMargins = spec.mirrorMargins === true ? '1' : '0';
-          page.dataset.gutterMm = String(Math.max(0, finite(spec.gutterMm)));
-          page.dataset.unequalColumns = spec.columns > 1 && hasUnequalColumns(spec) ? '1' : '0';
-          const border = spec.border || {};
+          page.dataset.mirrorMargins = pageSetup.mirrorMargins === true ? '1' : '0';
+          page.dataset.gutterMm = String(Math.max(0, finite(pageSetup.gutterMm)));
+          page.dataset.unequalColumns = pageSetup.columns > 1 && hasUnequalColumns(pageSetup) ? '1' : '0';
+          const border = pageSetup.border || {};
           page.dataset.pageBorderDisplay = typeof border.display === 'string' ? border.display : 'allPages';
           page.dataset.pageBorderOffsetFrom = border.offsetFrom === 'text' ? 'text' : 'page';
           const content = contentBox(page);
           if (content) {
             content.lang = model.proofingLanguage || 'en';
             content.setAttribute('spellcheck', model.proofingEnabled === false ? 'false' : 'true');
-            content.classList.toggle('hyphenate', spec.hyphenate === true);
-            content.dataset.pageWritingMode = spec.writingMode;
-            content.dataset.pageTextDirection = /^rl/.test(spec.writingMode) ? 'rtl' : 'ltr';
+            content.classList.toggle('hyphenate', pageSetup.hyphenate === true);
+            content.dataset.pageWritingMode = pageSetup.writingMode;
+            content.dataset.pageTextDirection = /^rl/.test(pageSetup.writingMode) ? 'rtl' : 'ltr';
           }
           return page;
         }
@@ -219,11 +219,11 @@
           delete content.dataset.unequalColumnFlow;
           delete content.dataset.columnFlow;
           delete content.dataset.columnFlowDirection;
-          const spec = specOf(section);
-          if (spec.columns < 2) return [content];
+          const pageSetup = specOf(section);
+          if (pageSetup.columns < 2) return [content];
           const physical = Number(page.dataset.page) || 1;
-          const sides = sideMargins(spec, physical);
-          const geometry = columnGeometry(spec, spec.widthMm - sides.left - sides.right);
+          const sides = sideMargins(pageSetup, physical);
+          const geometry = columnGeometry(pageSetup, pageSetup.widthMm - sides.left - sides.right);
           const tracks = [];
           geometry.forEach((column, i) => {
             tracks.push(`minmax(0, ${column.weight}fr)`);
@@ -233,8 +233,8 @@
           content.style.setProperty('grid-template-columns', tracks.join(' '));
           content.style.setProperty('grid-template-rows', 'minmax(0, 1fr)');
           content.dataset.columnFlow = '1';
-          if (hasUnequalColumns(spec)) content.dataset.unequalColumnFlow = '1';
-          const rtl = /^rl/.test(spec.writingMode);
+          if (hasUnequalColumns(pageSetup)) content.dataset.unequalColumnFlow = '1';
+          const rtl = /^rl/.test(pageSetup.writingMode);
           content.dataset.columnFlowDirection = rtl ? 'rtl' : 'ltr';
           // Columns stand left to right; right-to-left text fills them from the right.
           content.style.setProperty('direction', 'ltr');
@@ -258,18 +258,18 @@
         // Columns of a continuous section below a break on a page that began
         // in a one-column section: a fixed-height box holding column boxes.
         function createSectionFragment(section, heightPx) {
-          const spec = specOf(section);
+          const pageSetup = specOf(section);
           const d = doc();
           const fragment = d.createElement('div');
           fragment.className = 'doc-section-flow-fragment';
           fragment.setAttribute('data-doc-generated', 'section-fragment');
           fragment.dataset.sectionId = section.id;
-          fragment.dataset.columnCount = String(spec.columns);
+          fragment.dataset.columnCount = String(pageSetup.columns);
           fragment.setAttribute('contenteditable', 'true');
           const tracks = [];
-          for (let i = 0; i < spec.columns; i += 1) {
-            tracks.push(`minmax(0, ${spec.columnDefinitions[i].relWidth}fr)`);
-            if (i < spec.columns - 1) tracks.push(px(spec.columnGapMm));
+          for (let i = 0; i < pageSetup.columns; i += 1) {
+            tracks.push(`minmax(0, ${pageSetup.columnDefinitions[i].relWidth}fr)`);
+            if (i < pageSetup.columns - 1) tracks.push(px(pageSetup.columnGapMm));
           }
           fragment.style.display = 'grid';
           fragment.style.gridTemplateColumns = tracks.join(' ');
@@ -277,10 +277,10 @@
           fragment.style.width = '100%';
           fragment.style.height = `${Math.max(18, Math.round(heightPx * 10) / 10)}px`;
           fragment.style.overflow = 'hidden';
-          const rtl = /^rl/.test(spec.writingMode);
+          const rtl = /^rl/.test(pageSetup.writingMode);
           fragment.dataset.columnFlowDirection = rtl ? 'rtl' : 'ltr';
           const columns = [];
-          for (let i = 0; i < spec.columns; i += 1) {
+          for (let i = 0; i < pageSetup.columns; i += 1) {
             const column = d.createElement('div');
             column.className = 'doc-section-flow-column';
             column.setAttribute('data-doc-generated', 'section-fragment-column');
@@ -314,10 +314,10 @@
           return pageSpecs.normalizeHeaderFooterSpec(list[index][kind]);
         }
 
-        function headerFooterVariantHtml(spec, firstInSection, isEven) {
-          if (firstInSection && spec.differentFirstPage) return spec.firstHtml || '';
-          if (isEven && spec.differentOddEven) return spec.evenHtml || '';
-          return spec.html || '';
+        function headerFooterVariantHtml(pageSetup, firstInSection, isEven) {
+          if (firstInSection && pageSetup.differentFirstPage) return pageSetup.firstHtml || '';
+          if (isEven && pageSetup.differentOddEven) return pageSetup.evenHtml || '';
+          return pageSetup.html || '';
         }
 
         function fieldValue(kind, context) {
@@ -346,9 +346,9 @@
           }
         }
 
-        function borderLayer(page, spec, firstInSection) {
+        function borderLayer(page, pageSetup, firstInSection) {
           let layer = page.querySelector(':scope > .page-border-layer');
-          const border = spec.border || {};
+          const border = pageSetup.border || {};
           const display = String(border.display || 'allPages').toLowerCase();
           const visible = border.enabled === true
             && !(display === 'firstpage' && !firstInSection)
@@ -367,8 +367,8 @@
           const width = Math.min(12, Math.max(0.5, finite(border.width, 1)));
           const color = typeof border.color === 'string' && /^#[0-9a-f]{6}$/i.test(border.color) ? border.color : '#2563eb';
           layer.style.border = `${width}px ${style} ${color}`;
-          const sides = sideMargins(spec, Number(page.dataset.page) || 1);
-          const vertical = verticalMargins(spec);
+          const sides = sideMargins(pageSetup, Number(page.dataset.page) || 1);
+          const vertical = verticalMargins(pageSetup);
           const inset = border.offsetFrom === 'text'
             ? { top: vertical.top, right: sides.right, bottom: vertical.bottom, left: sides.left }
             : { top: 0, right: 0, bottom: 0, left: 0 };
@@ -380,10 +380,10 @@
           layer.classList.toggle('behind', border.zOrder === 'back');
         }
 
-        function columnRuleLayer(page, spec) {
+        function columnRuleLayer(page, pageSetup) {
           let layer = page.querySelector(':scope > .page-column-rules');
-          const separator = spec.columnSeparator || {};
-          if (spec.columns < 2 || separator.enabled !== true) {
+          const separator = pageSetup.columnSeparator || {};
+          if (pageSetup.columns < 2 || separator.enabled !== true) {
             if (layer) layer.remove();
             return;
           }
@@ -394,9 +394,9 @@
             page.appendChild(layer);
           }
           layer.replaceChildren();
-          const sides = sideMargins(spec, Number(page.dataset.page) || 1);
-          const geometry = columnGeometry(spec, spec.widthMm - sides.left - sides.right);
-          const rtl = /^rl/.test(spec.writingMode);
+          const sides = sideMargins(pageSetup, Number(page.dataset.page) || 1);
+          const geometry = columnGeometry(pageSetup, pageSetup.widthMm - sides.left - sides.right);
+          const rtl = /^rl/.test(pageSetup.writingMode);
           let x = 0;
           geometry.slice(0, -1).forEach((column) => {
             x += column.widthMm;
@@ -462,7 +462,7 @@
             display += 1;
             const even = displayNumber % 2 === 0;
             page.dataset.displayPageNumber = formatPageNumber(displayNumber, numbering.format);
-            const spec = specOf(section);
+            const pageSetup = specOf(section);
             const context = {
               page: index + 1,
               pageFormatted: page.dataset.displayPageNumber,
@@ -498,8 +498,8 @@
             field.textContent = show ? page.dataset.displayPageNumber : '';
             field.hidden = !show;
             applySectionVarsToPage(page, section);
-            borderLayer(page, spec, firstInSection);
-            columnRuleLayer(page, spec);
+            borderLayer(page, pageSetup, firstInSection);
+            columnRuleLayer(page, pageSetup);
             renderFieldsIn(content, context);
           });
         }

@@ -399,25 +399,25 @@
       async function openHeaderFooter(kind) {
         const section = activeSection();
         if (kind === 'pageNumber') {
-          const spec = pageSpecs.normalizePageNumberSpec(section.pageNumber);
+          const numbering = pageSpecs.normalizePageNumberSpec(section.pageNumber);
           const values = await formDialog('Page number', [
             field('Show page numbers', checkbox('enabled', true)),
-            field('Position', select('position', pageSpecs.PAGE_NUMBER_POSITIONS.map((p) => [p, POSITION_LABELS[p]]), spec.position)),
-            field('Format', select('format', pageSpecs.PAGE_NUMBER_FORMATS.map((f) => [f, FORMAT_LABELS[f]]), spec.format)),
-            field('Show on first page', checkbox('showOnFirstPage', spec.showOnFirstPage)),
-            field('Start at', numberInput('restartAt', spec.restartAt || 1, 1, 9999, 1)),
-            field('Restart numbering', checkbox('restart', spec.restartAt !== null)),
+            field('Position', select('position', pageSpecs.PAGE_NUMBER_POSITIONS.map((p) => [p, POSITION_LABELS[p]]), numbering.position)),
+            field('Format', select('format', pageSpecs.PAGE_NUMBER_FORMATS.map((f) => [f, FORMAT_LABELS[f]]), numbering.format)),
+            field('Show on first page', checkbox('showOnFirstPage', numbering.showOnFirstPage)),
+            field('Start at', numberInput('restartAt', numbering.restartAt || 1, 1, 9999, 1)),
+            field('Restart numbering', checkbox('restart', numbering.restartAt !== null)),
           ]);
           return values ? applyPageNumber(values) : null;
         }
-        const spec = pageSpecs.normalizeHeaderFooterSpec(section[kind]);
+        const numbering = pageSpecs.normalizeHeaderFooterSpec(section[kind]);
         const text = doc().createElement('textarea');
         text.name = 'text';
         text.rows = 3;
-        text.value = spec.text;
+        text.value = numbering.text;
         const values = await formDialog(kind === 'header' ? 'Header' : 'Footer', [
           field('Text', text),
-          field('Different first page', checkbox('differentFirstPage', spec.differentFirstPage)),
+          field('Different first page', checkbox('differentFirstPage', numbering.differentFirstPage)),
         ]);
         return values ? applyHeaderFooter(kind, values) : null;
       }
@@ -426,9 +426,9 @@
       function applyHeaderFooter(kind, values) {
         if (kind !== 'header' && kind !== 'footer') throw new Error(`Unknown header or footer: ${String(kind)}`);
         const section = activeSection();
-        const spec = pageSpecs.normalizeHeaderFooterSpec(section[kind]);
+        const numbering = pageSpecs.normalizeHeaderFooterSpec(section[kind]);
         const html = escapeHtml(String(values.text || '')).replace(/\n/g, '<br>');
-        section[kind] = pageSpecs.normalizeHeaderFooterSpec({ ...spec, html, text: undefined, differentFirstPage: values.differentFirstPage === true, linkToPrevious: false });
+        section[kind] = pageSpecs.normalizeHeaderFooterSpec({ ...numbering, html, text: undefined, differentFirstPage: values.differentFirstPage === true, linkToPrevious: false });
         engine().runtime.refreshPageDecorations();
         return commit(LABELS.headerFooter);
       }

@@ -58,7 +58,7 @@
       function sameColumns(a, b) {
         if (a.columns !== b.columns || !near(a.columnGapMm, b.columnGapMm)) return false;
         if (a.columnDefinitions.length !== b.columnDefinitions.length) return false;
-        const gap = (spec, column) => (column.gapAfterMm === null ? spec.columnGapMm : column.gapAfterMm);
+        const gap = (pageSetup, column) => (column.gapAfterMm === null ? pageSetup.columnGapMm : column.gapAfterMm);
         for (let i = 0; i < a.columnDefinitions.length; i += 1) {
           const x = a.columnDefinitions[i];
           const y = b.columnDefinitions[i];

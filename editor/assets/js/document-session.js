@@ -557,11 +557,11 @@
               } else if (kind === 'pdf') {
                 answer = await callApi('exportDocumentPdf', await exporter(model), name);
               } else {
-                const spec = TEXT_EXPORTS[kind];
+                const target = TEXT_EXPORTS[kind];
                 const text = await exporter(model, { footnotes: 'Footnotes', endnotes: 'Endnotes', title: model.title });
                 answer = await f.exportFile({
-                  defaultPath: `${stripExtension(name, spec.extension).replace(/\.+$/, '')}.${spec.extension}`,
-                  mime: spec.mime, filters: [{ name: spec.name, extensions: [spec.extension] }], dataType: 'text', text,
+                  defaultPath: `${stripExtension(name, target.extension).replace(/\.+$/, '')}.${target.extension}`,
+                  mime: target.mime, filters: [{ name: target.name, extensions: [target.extension] }], dataType: 'text', text,
                 });
               }
               if (answer && !answer.canceled && !answer.systemDialog) notify('Export complete.', 'info');
