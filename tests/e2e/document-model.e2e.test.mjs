@@ -109,9 +109,7 @@ describe('document model in the app', () => {
     assert.deepEqual(result, { html: '<p>Old</p>', normalColor: '#111111', styles: 11, version: 3 });
   });
 
-  // The app scheme does not answer fetch() yet ("Load failed" for every asset);
-  // this turns green once the host serves fetch requests of its own pages.
-  it('fetches the font catalog asset', { todo: 'fetch() of orlix://app assets fails in the host' }, async () => {
+  it('fetches the font catalog asset', async () => {
     const result = await app.run(async () => {
       const catalog = await window.OrlixDocumentModel.loadFontCatalog();
       return { fonts: catalog.length, first: catalog[0].family };
