@@ -80,20 +80,20 @@ function pageHelpers() {
   function setPage(changes) {
     const m = model();
     const section = m.sections[0];
-    section.page = window.OrlixDocumentPageSpec.normalizePageSpec({ ...section.page, ...changes });
-    window.OrlixDocumentPageSpec.syncLegacySectionFields(m);
+    section.page = window.OrlixDocumentPageSetup.normalizePageSpec({ ...section.page, ...changes });
+    window.OrlixDocumentPageSetup.syncLegacySectionFields(m);
   }
 
   function resetDocument() {
     const m = model();
     m.sections = m.sections.slice(0, 1);
-    m.sections[0].page = window.OrlixDocumentPageSpec.normalizePageSpec({});
-    m.sections[0].header = window.OrlixDocumentPageSpec.normalizeHeaderFooterSpec({});
-    m.sections[0].footer = window.OrlixDocumentPageSpec.normalizeHeaderFooterSpec({});
-    m.sections[0].pageNumber = window.OrlixDocumentPageSpec.normalizePageNumberSpec({});
+    m.sections[0].page = window.OrlixDocumentPageSetup.normalizePageSpec({});
+    m.sections[0].header = window.OrlixDocumentPageSetup.normalizeHeaderFooterSpec({});
+    m.sections[0].footer = window.OrlixDocumentPageSetup.normalizeHeaderFooterSpec({});
+    m.sections[0].pageNumber = window.OrlixDocumentPageSetup.normalizePageNumberSpec({});
     m.styles = window.OrlixDocumentStyleDefaults.cloneDefaultStyles();
     m.outlineNumbering = window.OrlixDocumentOutlineNumbering.defaultOutlineNumbering();
-    window.OrlixDocumentPageSpec.syncLegacySectionFields(m);
+    window.OrlixDocumentPageSetup.syncLegacySectionFields(m);
     for (const toast of document.querySelectorAll('#toastRegion .orlix-toast')) toast.remove();
   }
 

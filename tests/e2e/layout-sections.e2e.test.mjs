@@ -12,7 +12,7 @@ import { installLayoutHelpers } from './layout-helpers.mjs';
 function layoutSections(sections, html) {
   const t = window.__orlixLayout;
   t.resetDocument();
-  const specs = window.OrlixDocumentPageSpec;
+  const specs = window.OrlixDocumentPageSetup;
   const model = window.OrlixDocumentProfile.getModel();
   model.sections = sections.map((section, index) => specs.cloneSection(section, section.id || `section-${index + 1}`));
   specs.syncLegacySectionFields(model);

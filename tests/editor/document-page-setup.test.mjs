@@ -9,7 +9,7 @@ const scope = loadEditorScripts([
   'editor/assets/js/document-ids.js',
   'editor/assets/js/document-page-setup.js',
 ]);
-const pageSetup = scope.OrlixDocumentPageSpec;
+const pageSetup = scope.OrlixDocumentPageSetup;
 const units = scope.OrlixDocumentUnits;
 const normalize = (page) => plain(pageSetup.normalizePageSpec(page));
 const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 1e-9, `${what}: ${actual} != ${expected}`);

@@ -84,7 +84,7 @@ describe('page numbers and section plans', () => {
 
 describe('page geometry', () => {
   it('puts the gutter and mirrored margins on the right side of each page', () => {
-    const { OrlixDocumentPageRuntime: runtime, OrlixDocumentPageSpec: specs } = load();
+    const { OrlixDocumentPageRuntime: runtime, OrlixDocumentPageSetup: specs } = load();
     const pageSetup = specs.normalizePageSpec({ margins: { left: 20, right: 30 }, gutterMm: 5, mirrorMargins: true });
     assert.deepEqual(plain(runtime.sideMargins(pageSetup, 1)), { left: 25, right: 30 });
     assert.deepEqual(plain(runtime.sideMargins(pageSetup, 2)), { left: 30, right: 25 });
@@ -93,7 +93,7 @@ describe('page geometry', () => {
   });
 
   it('shares the body between columns by weight after the gaps', () => {
-    const { OrlixDocumentPageRuntime: runtime, OrlixDocumentPageSpec: specs } = load();
+    const { OrlixDocumentPageRuntime: runtime, OrlixDocumentPageSetup: specs } = load();
     const pageSetup = specs.normalizePageSpec({ columns: 3, columnGapMm: 10, columnDefinitions: [{ relWidth: 2, gapAfterMm: 4 }, { relWidth: 1 }, { relWidth: 1 }] });
     const geometry = plain(runtime.columnGeometry(pageSetup, 154));
     assert.deepEqual(geometry.map((c) => c.widthMm), [70, 35, 35]);

@@ -14,7 +14,7 @@
     version: '1.0.0',
     needs: [
       'OrlixDocumentUnits', 'OrlixDocumentOutlineNumbering', 'OrlixDocumentNoteSanitizer',
-      'OrlixDocumentStyleDefaults', 'OrlixDocumentPageSpec', 'OrlixDocumentReferenceSettings',
+      'OrlixDocumentStyleDefaults', 'OrlixDocumentPageSetup', 'OrlixDocumentReferenceSettings',
       'OrlixDocumentContentSanitizer', 'OrlixDocumentStructureRepair',
     ],
     optional: [],
@@ -23,7 +23,7 @@
       const outline = modules.OrlixDocumentOutlineNumbering;
       const notesSanitizer = modules.OrlixDocumentNoteSanitizer;
       const styles = modules.OrlixDocumentStyleDefaults;
-      const pageSpec = modules.OrlixDocumentPageSpec;
+      const pageSpec = modules.OrlixDocumentPageSetup;
       const references = modules.OrlixDocumentReferenceSettings;
       const sanitizer = modules.OrlixDocumentContentSanitizer;
       const repair = modules.OrlixDocumentStructureRepair;

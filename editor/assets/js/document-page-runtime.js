@@ -9,11 +9,11 @@
 
   root.OrlixModules.define('OrlixDocumentPageRuntime', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSpec', 'OrlixDocumentOutlineNumbering'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSetup', 'OrlixDocumentOutlineNumbering'],
     optional: ['OrlixDocumentContentSanitizer'],
     create({
       OrlixDocumentUnits: units,
-      OrlixDocumentPageSpec: pageSpecs,
+      OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentOutlineNumbering: outline,
       OrlixDocumentContentSanitizer: sanitizer,
     }) {

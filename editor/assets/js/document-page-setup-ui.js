@@ -27,12 +27,12 @@
 
   root.OrlixModules.define('OrlixDocumentPageSetupUI', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSpec', 'OrlixDocumentParagraphSplit'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit'],
     optional: ['OrlixDocumentProfile'],
     create({
       OrlixDocumentUnits: units,
       OrlixDocumentIds: ids,
-      OrlixDocumentPageSpec: pageSpecs,
+      OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentParagraphSplit: splitter,
       OrlixDocumentProfile: profile,
     }, scope) {

@@ -5,7 +5,7 @@
 (function (root) {
   'use strict';
 
-  root.OrlixModules.define('OrlixDocumentPageSpec', {
+  root.OrlixModules.define('OrlixDocumentPageSetup', {
     version: '1.0.0',
     needs: ['OrlixDocumentUnits', 'OrlixDocumentIds'],
     optional: [],

@@ -14,12 +14,12 @@
 
   root.OrlixModules.define('OrlixDocumentPagination', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSpec', 'OrlixDocumentParagraphSplit', 'OrlixDocumentPageRuntime'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentPageRuntime'],
     optional: ['OrlixDocumentStyles'],
     create({
       OrlixDocumentUnits: units,
       OrlixDocumentIds: ids,
-      OrlixDocumentPageSpec: pageSpecs,
+      OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentParagraphSplit: splitter,
       OrlixDocumentPageRuntime: pageRuntimes,
       OrlixDocumentStyles: styleModule,
