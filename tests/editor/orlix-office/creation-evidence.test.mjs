@@ -234,6 +234,32 @@ describe('hash chain', () => {
     assert.equal(await evidence.chainValid(record), true);
   });
 
+  test('long records: a tampered link is found past the first batch and a rebuild repairs it exactly', async () => {
+    let record = evidence.createRecord('2026-01-31T09:00:00.000Z');
+    const many = Array.from({ length: 600 }, (_, i) => event(`e${i}`, `L${i}`, { n: i }));
+    record = await evidence.rebuildChain(evidence.appendEvents(record, many));
+    assert.equal(await evidence.chainValid(record), true);
+
+    // Recompute every link one by one, independently of the module's batching.
+    const expected = [];
+    let previous = '';
+    for (const item of record.events) {
+      const core = JSON.stringify(evidence.canonical(evidence.eventCore(item)));
+      previous = hex(`${previous}\n${core}`);
+      expected.push(previous);
+    }
+    assert.deepEqual(plain(record.events.map((item) => item.chainHash)), expected);
+
+    const edited = JSON.parse(JSON.stringify(record));
+    edited.events[300].label = 'Changed';
+    assert.equal(await evidence.chainValid(edited), false);
+    const repaired = await evidence.rebuildChain(edited);
+    assert.equal(await evidence.chainValid(repaired), true);
+    assert.deepEqual(plain(repaired.events.slice(0, 300).map((item) => item.chainHash)), expected.slice(0, 300));
+    assert.notEqual(repaired.events[300].chainHash, expected[300]);
+    assert.equal(repaired.events[301].previousHash, repaired.events[300].chainHash);
+  });
+
   test('rebuildChain does not touch the record it was given', async () => {
     const record = evidence.appendEvent(evidence.createRecord(), event('e1', 'x'));
     const before = JSON.stringify(record);

@@ -221,14 +221,56 @@
         return sha256(`${previous}\n${canonicalText(eventCore(event))}`);
       }
 
+      // Each link's hash depends only on the previous hash and the event, so
+      // links whose stored previous hash is known can be hashed concurrently;
+      // awaiting one digest at a time dominates long records otherwise.
+      const LINK_BATCH = 256;
+
+      function storedPrevious(event) {
+        return event.previousHash === undefined || event.previousHash === null ? '' : event.previousHash;
+      }
+
+      // Hashes of events[from..to) taken over their stored previous hashes.
+      function hashStoredLinks(events, from, to) {
+        const pending = [];
+        for (let i = from; i < to; i += 1) {
+          const event = events[i];
+          const previous = storedPrevious(event);
+          pending.push(typeof previous === 'string' ? linkHash(previous, event) : Promise.resolve(null));
+        }
+        return Promise.all(pending);
+      }
+
       async function rebuildChain(record) {
         const copy = copyRecord(record, 'rebuildChain');
         delete copy.integrity;
-        let previous = '';
-        for (const event of copy.events || []) {
+        const events = copy.events || [];
+        events.forEach((event) => {
           if (!isObject(event)) {
             throw new TypeError(`rebuildChain: every event must be an object, got ${describe(event)}.`);
           }
+        });
+        // Stored links that already chain correctly are kept as they are (the
+        // result is the same as recomputing them); from the first link that
+        // does not, every hash is computed in order.
+        let previous = '';
+        let index = 0;
+        while (index < events.length) {
+          const to = Math.min(events.length, index + LINK_BATCH);
+          const hashes = await hashStoredLinks(events, index, to);
+          let kept = 0;
+          while (kept < hashes.length) {
+            const event = events[index + kept];
+            if (storedPrevious(event) !== previous || event.chainHash !== hashes[kept]) break;
+            event.previousHash = previous;
+            previous = hashes[kept];
+            kept += 1;
+          }
+          index += kept;
+          if (kept < hashes.length) break;
+        }
+        for (; index < events.length; index += 1) {
+          const event = events[index];
           const chainHash = await linkHash(previous, event);
           event.previousHash = previous;
           event.chainHash = chainHash;
@@ -241,14 +283,20 @@
         if (!isObject(record)) return false;
         if (record.events === undefined) return true;
         if (!Array.isArray(record.events)) return false;
+        const events = record.events;
         let previous = '';
-        for (const event of record.events) {
-          if (!isObject(event)) return false;
-          const stored = event.previousHash === undefined || event.previousHash === null ? '' : event.previousHash;
-          if (stored !== previous) return false;
-          const expected = await linkHash(previous, event);
-          if (event.chainHash !== expected) return false;
-          previous = expected;
+        for (let from = 0; from < events.length; from += LINK_BATCH) {
+          const to = Math.min(events.length, from + LINK_BATCH);
+          for (let i = from; i < to; i += 1) {
+            if (!isObject(events[i])) return false;
+          }
+          const hashes = await hashStoredLinks(events, from, to);
+          for (let i = from; i < to; i += 1) {
+            const event = events[i];
+            if (storedPrevious(event) !== previous) return false;
+            if (event.chainHash !== hashes[i - from]) return false;
+            previous = hashes[i - from];
+          }
         }
         return true;
       }
