@@ -70,17 +70,28 @@ function xdotool(app, args) {
 
 // Answers the app's native file dialog with a full path typed with real key
 // events: into the save dialog's name field (replacing the proposed name), or
-// into the open dialog, where a leading slash opens its location field.
+// into the open dialog's location field (Ctrl+L). GTK's name completion can
+// still be busy on a loaded machine, so an answer the dialog did not take is
+// typed again, a few times at most.
 async function answerFileDialog(app, mainId, file, { save }) {
   const dialog = await until(async () => (await app.windows()).find((w) => w.mapped && w.id !== mainId), 20000,
     'the native file dialog');
-  await xdotool(app, ['windowfocus', '--sync', String(dialog.id)]);
-  if (save) await xdotool(app, ['key', '--clearmodifiers', 'ctrl+a']);
-  await xdotool(app, ['type', '--delay', '15', file]);
-  // Let GTK's name completion settle on what was typed before confirming.
-  await sleep(300);
-  await xdotool(app, ['key', 'Return']);
-  await until(async () => !(await app.windows()).some((w) => w.mapped && w.id === dialog.id), 20000, 'the dialog to close');
+  const closed = async () => !(await app.windows()).some((w) => w.mapped && w.id === dialog.id);
+  for (let attempt = 1; attempt <= 3; attempt += 1) {
+    await xdotool(app, ['windowfocus', '--sync', String(dialog.id)]);
+    if (!save) await xdotool(app, ['key', '--clearmodifiers', 'ctrl+l']);
+    await xdotool(app, ['key', '--clearmodifiers', 'ctrl+a']);
+    await xdotool(app, ['type', '--delay', '15', file]);
+    // Let GTK's name completion settle on what was typed before confirming.
+    await sleep(300 * attempt + 300);
+    await xdotool(app, ['key', 'Return']);
+    try {
+      await until(closed, attempt === 3 ? 20000 : 6000, 'the dialog to close');
+      return;
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
 }
 
 async function mainWindowId(app) {
