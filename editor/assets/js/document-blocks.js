@@ -203,17 +203,7 @@
         return !node.querySelector(BLOCK_INSIDE);
       }
 
-      function tableRows(table) {
-        const rows = [];
-        for (const child of Array.from(table.children)) {
-          const tag = tagOf(child);
-          if (tag === 'tr') rows.push(child);
-          else if (tag === 'thead' || tag === 'tbody' || tag === 'tfoot') {
-            for (const row of Array.from(child.children)) if (tagOf(row) === 'tr') rows.push(row);
-          }
-        }
-        return rows;
-      }
+      const tableRows = units.tableRows;
 
       function cellsOf(row) {
         return Array.from(row.children).filter((cell) => tagOf(cell) === 'td' || tagOf(cell) === 'th');

@@ -37,14 +37,7 @@
         return template.content;
       }
 
-      function escapeHtml(text) {
-        return String(text)
-          .replace(/&/g, '&amp;')
-          .replace(/</g, '&lt;')
-          .replace(/>/g, '&gt;')
-          .replace(/"/g, '&quot;')
-          .replace(/'/g, '&#39;');
-      }
+      const escapeHtml = units.escapeHtml;
 
       function safeHref(value) {
         const trimmed = String(value).trim().toLowerCase();

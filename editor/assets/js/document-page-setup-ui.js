@@ -41,9 +41,7 @@
       const model = () => (editor() ? editor().getModel() : null);
       const engine = () => (editor() && typeof editor().layout === 'function' ? editor().layout() : null);
 
-      function escapeHtml(text) {
-        return String(text).replace(/[&<>"']/g, (ch) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[ch]));
-      }
+      const escapeHtml = units.escapeHtml;
 
       // ---- where the caret is ----
 

@@ -225,14 +225,7 @@
         return setup;
       }
 
-      function escapeHtml(text) {
-        return String(text)
-          .replace(/&/g, '&amp;')
-          .replace(/</g, '&lt;')
-          .replace(/>/g, '&gt;')
-          .replace(/"/g, '&quot;')
-          .replace(/'/g, '&#39;');
-      }
+      const escapeHtml = units.escapeHtml;
 
       function textFromHeaderHtml(html) {
         return html

@@ -271,17 +271,7 @@
 
       // ---- Table grid.
 
-      function tableRows(table) {
-        const rows = [];
-        for (const child of Array.from(table.children)) {
-          const tag = tagOf(child);
-          if (tag === 'tr') rows.push(child);
-          else if (tag === 'thead' || tag === 'tbody' || tag === 'tfoot') {
-            for (const row of Array.from(child.children)) if (tagOf(row) === 'tr') rows.push(row);
-          }
-        }
-        return rows;
-      }
+      const tableRows = units.tableRows;
 
       function span(cell, name) {
         const value = parseInt(cell.getAttribute(name) || '1', 10);

@@ -156,6 +156,33 @@
         return true;
       }
 
+      // Text as HTML character data or attribute value.
+      function escapeHtml(text) {
+        return String(text)
+          .replace(/&/g, '&amp;')
+          .replace(/</g, '&lt;')
+          .replace(/>/g, '&gt;')
+          .replace(/"/g, '&quot;')
+          .replace(/'/g, '&#39;');
+      }
+
+      function tagOf(node) {
+        return isElement(node) ? node.localName.toLowerCase() : '';
+      }
+
+      // The rows of a table in order, whether or not they sit in row groups.
+      function tableRows(table) {
+        const rows = [];
+        for (const child of Array.from(table.children)) {
+          const tag = tagOf(child);
+          if (tag === 'tr') rows.push(child);
+          else if (tag === 'thead' || tag === 'tbody' || tag === 'tfoot') {
+            for (const row of Array.from(child.children)) if (tagOf(row) === 'tr') rows.push(row);
+          }
+        }
+        return rows;
+      }
+
       return {
         MM_TO_PX,
         POINT_MM,
@@ -169,6 +196,8 @@
         getInlineStyle,
         setInlineStyle,
         removeInlineStyle,
+        escapeHtml,
+        tableRows,
       };
     },
   });
