@@ -35,7 +35,7 @@ describe('the editor in the desktop app', () => {
   before(async () => { app = await startApp(); });
   after(async () => { if (app) await app.close(); });
 
-  it('boots in desktop mode with the window title "Orlix Write"', async () => {
+  it('boots in desktop mode; the window title names the untitled document', async () => {
     const facts = await app.run(() => ({
       platform: document.documentElement.dataset.platform,
       mode: window.OrlixPlatform && window.OrlixPlatform.mode,
@@ -43,9 +43,8 @@ describe('the editor in the desktop app', () => {
       ready: document.documentElement.dataset.orlixReady,
       bridge: typeof (window.__VELAR__ && window.__VELAR__.core && window.__VELAR__.core.invoke),
     }));
-    assert.deepEqual(facts, { platform: 'desktop', mode: 'desktop', title: 'Orlix Write', ready: '1', bridge: 'function' });
-    assert.equal(await app.title(), 'Orlix Write');
-    assert.equal(await app.windowTitle(), 'Orlix Write');
+    assert.deepEqual(facts, { platform: 'desktop', mode: 'desktop', title: 'Untitled document — Orlix Write', ready: '1', bridge: 'function' });
+    await until(async () => (await app.windowTitle()) === 'Untitled document — Orlix Write', 10000, 'the clean GTK title');
   });
 
   it('loads every editor module of the entry page', async () => {
@@ -154,7 +153,8 @@ describe('typing and closing a dirty window', () => {
     await app.type('#pageStack .page-content', 'Hello Orlix writer');
     assert.match(await app.run(pageText), /Hello Orlix writer/);
     assert.equal(await app.run(() => window.OrlixDocumentProfile.state().dirty), true);
-    assert.equal(await app.run(() => document.getElementById('statusWords').textContent), '3 words');
+    // The word count follows after the typing pause.
+    await app.waitFor(() => document.getElementById('statusWords').textContent === '3 words');
     assert.equal(await app.run(() => document.title), 'Untitled document * — Orlix Write');
     await until(async () => (await app.windowTitle()) === 'Untitled document * — Orlix Write', 10000, 'the dirty GTK title');
   });

@@ -350,8 +350,15 @@ export function makeProfileDir() {
 }
 
 export function removeProfileDir(dir) {
-  // Helper processes may still be flushing caches into it for a moment.
-  if (dir) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  // Helper processes may still be flushing caches into it for a while; a
+  // folder that cannot be removed is left in the temporary folder rather
+  // than failing the test that used it.
+  if (!dir) return;
+  try {
+    rmSync(dir, { recursive: true, force: true, maxRetries: 30, retryDelay: 200 });
+  } catch (error) {
+    process.emitWarning(`Profile folder ${dir} left behind: ${error.message}`);
+  }
 }
 
 function profileEnv(dir) {

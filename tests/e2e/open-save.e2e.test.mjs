@@ -263,9 +263,10 @@ describe('a package on the command line: open, Ctrl+S, a file changed on disk, t
     writeFileSync(essay, foreign);
     await app.type('#pageStack .page-content', ' Floods renew the soil.');
     await app.keys(Key.Control, 's');
+    const shown = `The document was not saved: ${CHANGED_ON_DISK}`;
     await app.waitFor((message) => [...document.querySelectorAll('#toastRegion .orlix-toast')]
-      .some((toast) => toast.textContent === message), 20000, CHANGED_ON_DISK);
-    assert.deepEqual((await app.run(toasts)).filter(([kind]) => kind === 'error'), [['error', CHANGED_ON_DISK]]);
+      .some((toast) => toast.textContent === message), 20000, shown);
+    assert.deepEqual((await app.run(toasts)).filter(([kind]) => kind === 'error'), [['error', shown]]);
     assert.deepEqual(readFileSync(essay), foreign, 'the changed file is untouched');
     assert.deepEqual(readFileSync(`${essay}.bak`), backup, 'the backup is untouched');
     assert.equal(await app.run(() => window.OrlixDocumentProfile.state().dirty), true);
@@ -302,7 +303,7 @@ describe('damaged packages on the command line', () => {
         assert.equal(await waitLaunch(app), 'failed');
         assert.deepEqual(await app.run(toasts), [['error', message]]);
         assert.equal((await app.run(pageText)).trim(), '');
-        assert.equal(await app.run(() => document.title), 'Orlix Write');
+        assert.equal(await app.run(() => document.title), 'Untitled document — Orlix Write');
         assert.equal(await app.run(() => window.OrlixPlatform.api.getCurrentEvidence().available), false);
       } finally {
         await app.close();

@@ -3,7 +3,9 @@
 // attributes), creates, inserts and renumbers pages in the page stack, builds
 // the generated column boxes of multi-column pages, and runs the decoration
 // pass that fills headers, footers, page numbers (every format, position and
-// restart), fields, page borders and column rules after each layout.
+// restart), fields, page borders and column rules after each layout; and
+// virtualizes long documents: pages far from the view keep a snapshot of
+// their content instead of the content itself.
 (function (root) {
   'use strict';
 
@@ -504,6 +506,310 @@
           });
         }
 
+        // ---- page virtualization -------------------------------------------------
+        // Pages far from the view give up their content: a snapshot keeps the
+        // markup and what other code asks about it, the content box is emptied
+        // and the page keeps its size. Snapshots are keyed by the page element
+        // and by a key attribute on the page, so a page element rebuilt from
+        // markup still finds its content.
+
+        const VIRTUAL_MARK = 'data-virtualized-page';
+        const VIRTUAL_KEY = 'data-virtual-key';
+        const OBSERVED = 'data-virtual-observer-bound';
+        const footnotesBox = (page) => page.querySelector(`:scope > ${virtual.settings.footnotesSelector}`);
+        const flowBox = (page) => page.querySelector(`:scope > ${virtual.settings.contentSelector}`);
+        const virtual = {
+          settings: {
+            scroll: options.scroll || null,
+            contentSelector: options.contentSelector || '.page-content',
+            footnotesSelector: options.footnotesSelector || '.page-footnotes',
+            canDehydrate: options.canDehydrate || null,
+            onHydrate: options.onHydrate || null,
+            onDehydrate: options.onDehydrate || null,
+            onHydrateBatch: options.onHydrateBatch || null,
+            onMissingSnapshot: options.onMissingSnapshot || null,
+            isEnabled: options.isEnabled || null,
+            threshold: Number.isInteger(options.threshold) && options.threshold > 0 ? options.threshold : 60,
+            rootMargin: typeof options.rootMargin === 'string' ? options.rootMargin : '4200px 0px 4200px',
+          },
+          byPage: new WeakMap(),
+          byKey: new Map(),
+          nextKey: 1,
+          forced: null,
+          observer: null,
+          metrics: { dehydrations: 0, hydrations: 0, missingSnapshots: 0, refreshes: 0 },
+        };
+
+        function configureVirtualization(more = {}) {
+          for (const [name, value] of Object.entries(more)) {
+            if (!Object.prototype.hasOwnProperty.call(virtual.settings, name)) {
+              throw new TypeError(`Unknown virtualization setting ${name}`);
+            }
+            virtual.settings[name] = value;
+          }
+          return virtual.settings;
+        }
+
+        const isVirtualized = (page) => Boolean(page) && page.getAttribute(VIRTUAL_MARK) === '1';
+        const scrollBox = () => (typeof virtual.settings.scroll === 'function' ? virtual.settings.scroll() : virtual.settings.scroll);
+
+        function snapshotOf(page) {
+          if (!page) return null;
+          const own = virtual.byPage.get(page);
+          if (own) return own;
+          const key = page.getAttribute(VIRTUAL_KEY);
+          return key ? virtual.byKey.get(key) || null : null;
+        }
+
+        // Flow elements with a block id, looking through generated columns.
+        function fragmentRecords(content) {
+          const list = [];
+          const walk = (container) => {
+            for (const child of Array.from(container.children)) {
+              const generated = child.getAttribute('data-doc-generated');
+              if (generated === 'unequal-column' || generated === 'section-fragment' || generated === 'section-fragment-column') {
+                walk(child);
+                continue;
+              }
+              if (generated) continue;
+              const id = child.getAttribute('data-doc-block-id');
+              if (id) list.push({ id, textLength: (child.textContent || '').length });
+            }
+          };
+          walk(content);
+          return list;
+        }
+
+        function dehydrate(page, { force = false } = {}) {
+          if (!page || isVirtualized(page)) return false;
+          const content = flowBox(page);
+          if (!content) return false;
+          if (!force && typeof virtual.settings.canDehydrate === 'function' && !virtual.settings.canDehydrate(page)) return false;
+          const footnotes = footnotesBox(page);
+          const snapshot = {
+            contentHtml: content.innerHTML,
+            footnotesHtml: footnotes ? footnotes.innerHTML : '',
+            contentEditable: content.getAttribute('contenteditable'),
+            blockFragments: fragmentRecords(content),
+            anchorBlockIds: Array.from(content.querySelectorAll('[data-anchor-block-id]'))
+              .map((element) => element.getAttribute('data-anchor-block-id')),
+          };
+          const key = `v${virtual.nextKey}`;
+          virtual.nextKey += 1;
+          virtual.byPage.set(page, snapshot);
+          virtual.byKey.set(key, snapshot);
+          page.setAttribute(VIRTUAL_KEY, key);
+          content.replaceChildren();
+          if (footnotes) footnotes.replaceChildren();
+          content.setAttribute('contenteditable', 'false');
+          page.setAttribute(VIRTUAL_MARK, '1');
+          page.style.pointerEvents = 'none';
+          virtual.metrics.dehydrations += 1;
+          if (typeof virtual.settings.onDehydrate === 'function') virtual.settings.onDehydrate(page);
+          return true;
+        }
+
+        function forget(page) {
+          const key = page.getAttribute(VIRTUAL_KEY);
+          if (key) virtual.byKey.delete(key);
+          virtual.byPage.delete(page);
+          page.removeAttribute(VIRTUAL_KEY);
+          page.removeAttribute(VIRTUAL_MARK);
+          page.style.removeProperty('pointer-events');
+          if (page.getAttribute('style') === '') page.removeAttribute('style');
+        }
+
+        // Puts a page's content back. A marked page whose snapshot is gone
+        // keeps whatever its content box holds and is reported, so the caller
+        // can lay the document out again instead of saving an empty page.
+        function hydrate(page, { batch = false } = {}) {
+          if (!isVirtualized(page)) return false;
+          const content = flowBox(page);
+          const snapshot = snapshotOf(page);
+          if (snapshot && content) {
+            content.innerHTML = snapshot.contentHtml;
+            const footnotes = footnotesBox(page);
+            if (footnotes) footnotes.innerHTML = snapshot.footnotesHtml;
+            if (snapshot.contentEditable === null) content.removeAttribute('contenteditable');
+            else content.setAttribute('contenteditable', snapshot.contentEditable);
+          } else {
+            virtual.metrics.missingSnapshots += 1;
+            if (content) content.setAttribute('contenteditable', 'true');
+          }
+          forget(page);
+          virtual.metrics.hydrations += 1;
+          if (!snapshot && typeof virtual.settings.onMissingSnapshot === 'function') virtual.settings.onMissingSnapshot(page);
+          if (typeof virtual.settings.onHydrate === 'function') virtual.settings.onHydrate(page);
+          if (!batch && typeof virtual.settings.onHydrateBatch === 'function') virtual.settings.onHydrateBatch([page]);
+          return true;
+        }
+
+        function hydrateList(list) {
+          const restored = list.filter((page) => hydrate(page, { batch: true }));
+          if (restored.length && typeof virtual.settings.onHydrateBatch === 'function') virtual.settings.onHydrateBatch(restored);
+          return restored;
+        }
+
+        function virtualizedPageIndexes() {
+          const out = [];
+          pages().forEach((page, index) => { if (isVirtualized(page)) out.push(index); });
+          return out;
+        }
+
+        const hydrateAll = () => hydrateList(pages().filter(isVirtualized)).length;
+
+        function hydratePageRange(start, end) {
+          const list = pages();
+          const first = Math.max(0, Math.floor(Number(start) || 0));
+          const last = Math.min(list.length - 1, Math.floor(Number(end)));
+          const indexes = [];
+          for (let i = first; i <= last; i += 1) if (isVirtualized(list[i])) indexes.push(i);
+          hydrateList(indexes.map((i) => list[i]));
+          return indexes;
+        }
+
+        function restoreVirtualizedPages(indexes) {
+          const list = pages();
+          let count = 0;
+          for (const index of Array.from(indexes || [])) {
+            const page = list[index];
+            if (page && dehydrate(page, { force: true })) count += 1;
+          }
+          return count;
+        }
+
+        // Runs `callback` with every page hydrated, then dehydrates again the
+        // pages that were dehydrated before (unless restore is false).
+        function withHydratedPages(callback, { restore = true } = {}) {
+          if (typeof callback !== 'function') throw new TypeError('OrlixDocumentPageRuntime.withHydratedPages requires a callback');
+          const before = virtualizedPageIndexes();
+          hydrateList(before.map((i) => pages()[i]));
+          const again = () => { if (restore) restoreVirtualizedPages(before); };
+          let result;
+          try {
+            result = callback();
+          } catch (error) {
+            again();
+            throw error;
+          }
+          if (result && typeof result.then === 'function') return result.finally(again);
+          again();
+          return result;
+        }
+
+        const ensurePageHydrated = (page) => (isVirtualized(page) ? hydrate(page) : false);
+
+        function peekContentHtml(page) {
+          if (!isVirtualized(page)) return null;
+          const snapshot = snapshotOf(page);
+          return snapshot ? snapshot.contentHtml : null;
+        }
+
+        // Every fragment of a block, live or in a snapshot, in page order.
+        function blockFragments(id) {
+          const out = [];
+          pages().forEach((page) => {
+            if (isVirtualized(page)) {
+              const snapshot = snapshotOf(page);
+              if (!snapshot) return;
+              for (const record of snapshot.blockFragments) {
+                if (record.id === id) out.push({ page, element: null, textLength: record.textLength, virtualized: true });
+              }
+              return;
+            }
+            const content = flowBox(page);
+            if (!content) return;
+            for (const element of content.querySelectorAll('[data-doc-block-id]')) {
+              if (element.getAttribute('data-doc-block-id') !== id) continue;
+              const parent = element.parentElement;
+              if (parent !== content && !(parent && parent.hasAttribute('data-doc-generated'))) continue;
+              out.push({ page, element, textLength: (element.textContent || '').length, virtualized: false });
+            }
+          });
+          return out;
+        }
+
+        function findPageByBlockId(id) {
+          const found = blockFragments(id);
+          return found.length ? found[0].page : null;
+        }
+
+        // True when a dehydrated page holds fragments of, or objects anchored
+        // to, one of the ids; a page without a snapshot counts as holding them.
+        function hasVirtualizedBlockDependencies(idList) {
+          const wanted = new Set(Array.from(idList || []));
+          return pages().some((page) => {
+            if (!isVirtualized(page)) return false;
+            const snapshot = snapshotOf(page);
+            if (!snapshot) return true;
+            return snapshot.blockFragments.some((record) => wanted.has(record.id))
+              || snapshot.anchorBlockIds.some((id) => wanted.has(id));
+          });
+        }
+
+        function virtualizationActive() {
+          const holder = stack();
+          if (!holder || !scrollBox() || typeof root.IntersectionObserver !== 'function') return false;
+          if (pages().length < virtual.settings.threshold) return false;
+          if (virtual.forced !== null) return virtual.forced;
+          return typeof virtual.settings.isEnabled === 'function' ? virtual.settings.isEnabled() !== false : true;
+        }
+
+        function disconnect() {
+          if (virtual.observer) virtual.observer.disconnect();
+          virtual.observer = null;
+          for (const page of pages()) page.removeAttribute(OBSERVED);
+        }
+
+        function onIntersect(entries) {
+          const entering = [];
+          for (const entry of entries) {
+            if (entry.isIntersecting) entering.push(entry.target);
+            else dehydrate(entry.target);
+          }
+          hydrateList(entering.filter(isVirtualized));
+        }
+
+        // Starts, updates or stops the observer for the current pages.
+        function refresh() {
+          virtual.metrics.refreshes += 1;
+          if (!virtualizationActive()) {
+            disconnect();
+            hydrateAll();
+            return false;
+          }
+          if (!virtual.observer || virtual.observer.root !== scrollBox()) {
+            disconnect();
+            virtual.observer = new root.IntersectionObserver(onIntersect, {
+              root: scrollBox(), rootMargin: virtual.settings.rootMargin, threshold: 0,
+            });
+          }
+          for (const page of pages()) {
+            if (page.getAttribute(OBSERVED) === '1') continue;
+            page.setAttribute(OBSERVED, '1');
+            virtual.observer.observe(page);
+          }
+          return true;
+        }
+
+        function setEnabled(value) {
+          virtual.forced = value === null || value === undefined ? null : value === true;
+          return refresh();
+        }
+
+        function virtualizationState() {
+          const total = pages().length;
+          const virtualized = virtualizedPageIndexes().length;
+          return {
+            enabled: Boolean(virtual.observer),
+            forcedEnabled: virtual.forced,
+            totalPages: total,
+            virtualizedPages: virtualized,
+            hydratedPages: total - virtualized,
+            metrics: { ...virtual.metrics },
+          };
+        }
+
         return {
           pages,
           contentBox,
@@ -521,6 +827,24 @@
           fieldValue,
           renderFieldsIn,
           refreshPageDecorations,
+          configureVirtualization,
+          dehydrate,
+          hydrate,
+          hydrateAll,
+          hydratePageRange,
+          restoreVirtualizedPages,
+          virtualizedPageIndexes,
+          withHydratedPages,
+          ensurePageHydrated,
+          peekContentHtml,
+          findPageByBlockId,
+          blockFragments,
+          hasVirtualizedBlockDependencies,
+          refresh,
+          disconnect,
+          setEnabled,
+          state: virtualizationState,
+          isVirtualized,
         };
       }
 

@@ -1,8 +1,8 @@
-// Main editor module: builds the empty document, shows it as a page the user
-// types into, keeps the dirty state and the window title in step through the
-// platform facade, opens (Open button, Ctrl+O, a recent path), saves (Save
-// and Save As buttons, Ctrl+S, Ctrl+Shift+S), answers the host's
-// save-before-close question and opens the project the app was started with.
+// Main editor module: wires the page stack, the layout engine, the pagination
+// state controller and the editor session together — typing, keys and the
+// File buttons go to the session, layout commands become history entries, the
+// host's save-before-close question is answered by the session — and opens
+// the project the app was started with (or offers a recovery snapshot).
 // It signals readiness with `data-orlix-ready` on the page root, the
 // performance mark and document event "orlix:editor-ready".
 (function (root) {
@@ -10,28 +10,20 @@
 
   const VERSION = '0.1.0';
   const READY_EVENT = 'orlix:editor-ready';
-  const UNTITLED = 'Untitled document';
-  const UNAVAILABLE = / is not available in this version\.$/;
   const INTERFACE_LANGUAGES = ['en', 'hr', 'sl'];
 
   root.OrlixModules.define('OrlixDocumentProfile', {
     version: VERSION,
-    needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks', 'OrlixDocumentUnits'],
-    optional: ['OrlixPlatform', 'OrlixDocumentContentSanitizer', 'OrlixDocumentPagination'],
+    needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks'],
+    optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentSession', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow', 'OrlixDocumentSelection'],
     create(collaborators, scope) {
       const {
         OrlixDocumentModel: models,
         OrlixDocumentBlocks: blockModule,
-        OrlixDocumentUnits: units,
-        OrlixDocumentContentSanitizer: sanitizer,
       } = collaborators;
 
       const state = {
-        model: null,
-        dirty: false,
-        editRevision: 0,
-        fileOperation: '',
-        launch: 'pending', // pending | none | opened | unavailable | failed
+        launch: 'pending', // pending | none | opened | recovered | failed | skipped
         started: false,
       };
       let blocks = null;
@@ -58,16 +50,6 @@
         return String(error);
       }
 
-      // Calls a facade operation that may be missing, synchronous or asynchronous;
-      // a failure is logged, never thrown at the caller.
-      function report(name, ...args) {
-        const target = api();
-        if (!target || typeof target[name] !== 'function') return;
-        Promise.resolve()
-          .then(() => target[name](...args))
-          .catch((error) => scope.console.warn(`[Orlix Write] ${name} failed:`, errorText(error)));
-      }
-
       // ---- toasts ------------------------------------------------------------
 
       function toast(text, kind = 'info') {
@@ -85,112 +67,29 @@
         return item;
       }
 
-      // ---- pages -------------------------------------------------------------
-
       function interfaceLanguage() {
         const nav = scope.navigator;
         const system = String((nav && nav.language) || '').slice(0, 2).toLowerCase();
         return INTERFACE_LANGUAGES.includes(system) ? system : 'en';
       }
 
-      function createPage(index) {
-        const d = doc();
-        const page = d.createElement('section');
-        page.className = 'doc-page';
-        page.dataset.page = String(index + 1);
-        const header = d.createElement('div');
-        header.className = 'page-header';
-        const content = d.createElement('div');
-        content.className = 'page-content';
-        content.setAttribute('contenteditable', 'true');
-        content.setAttribute('spellcheck', 'true');
-        content.dataset.pageContent = String(index);
-        const footnotes = d.createElement('div');
-        footnotes.className = 'page-footnotes';
-        footnotes.setAttribute('aria-label', 'Footnotes');
-        const footer = d.createElement('div');
-        footer.className = 'page-footer';
-        const number = d.createElement('div');
-        number.className = 'page-number-field';
-        page.append(header, content, footnotes, footer, number);
-        return page;
-      }
-
-      function pageSize(setup) {
-        if (Number.isFinite(setup.widthMm) && Number.isFinite(setup.heightMm)) {
-          return { width: setup.widthMm, height: setup.heightMm };
-        }
-        const size = units.PAGE_SIZES[setup.size] || units.PAGE_SIZES.A4;
-        return setup.orientation === 'landscape'
-          ? { width: size.height, height: size.width }
-          : { width: size.width, height: size.height };
-      }
-
-      // Paper size, margins and default text of the document on one page.
-      function applyPageVars(page, model) {
-        const setup = model.page || {};
-        const size = pageSize(setup);
-        const margins = { ...units.MARGINS.normal, ...(setup.margins || {}) };
-        const set = (name, value) => page.style.setProperty(name, value);
-        set('--page-width', `${units.px(size.width)}px`);
-        set('--page-height', `${units.px(size.height)}px`);
-        set('--margin-top', `${units.px(margins.top)}px`);
-        set('--margin-right', `${units.px(margins.right)}px`);
-        set('--margin-bottom', `${units.px(margins.bottom)}px`);
-        set('--margin-left', `${units.px(margins.left)}px`);
-        set('--page', typeof setup.color === 'string' && setup.color ? setup.color : '#ffffff');
-        const normal = model.styles && model.styles.normal;
-        if (normal && typeof normal.fontFamily === 'string' && normal.fontFamily) {
-          set('--doc-default-font-family', normal.fontFamily);
-        }
-        if (normal && Number.isFinite(Number(normal.fontSize)) && Number(normal.fontSize) > 0) {
-          set('--doc-default-font-size', `${Number(normal.fontSize)}pt`);
-        }
-        if (normal && Number.isFinite(Number(normal.lineHeight)) && Number(normal.lineHeight) > 0) {
-          set('--doc-default-line-height', String(Number(normal.lineHeight)));
-        }
-        const content = page.querySelector('.page-content');
-        content.lang = model.proofingLanguage || 'en';
-        content.setAttribute('spellcheck', model.proofingEnabled === false ? 'false' : 'true');
-      }
-
-      // Stored markup never reaches the page unsanitized.
-      function contentFragment(html) {
-        const template = doc().createElement('template');
-        const safe = sanitizer ? sanitizer.sanitizeHtml(String(html || '')) : String(html || '');
-        template.innerHTML = safe || '<p><br></p>';
-        if (!template.content.firstChild) template.innerHTML = '<p><br></p>';
-        return template.content;
-      }
-
       // ---- layout engine: the document distributed over real pages ----------
       let layout = null;
       function layoutEngine() {
-        const pagination = collaborators.OrlixDocumentPagination;
-        if (!layout && pagination && blocks) {
-          layout = pagination.createLayoutEngine({ stack: pageStack, getModel: () => state.model, collector: blocks, toast });
+        const paginationModule = collaborators.OrlixDocumentPagination;
+        if (!layout && paginationModule && blocks) {
+          layout = paginationModule.createLayoutEngine({
+            stack: pageStack, getModel: () => (session ? session.getModel() : null), collector: blocks, toast,
+            // Pages a full distribution left overflowing are balanced, and
+            // long documents are virtualized again.
+            onLayout: () => {
+              if (!reflow) return;
+              reflow.settleRenderedPageOverflow();
+              reflow.schedulePageVirtualization();
+            },
+          });
         }
         return layout;
-      }
-
-      // The document laid out on pages; without the layout engine (or when its
-      // first run fails) one page holds the whole document.
-      function render(model) {
-        const engine = layoutEngine();
-        if (engine) {
-          const source = contentFragment(model.html);
-          engine.distributeBlocks(blocks.canonicalBlocksFromNodes(Array.from(source.childNodes)));
-          if (pages().length) {
-            refreshStatus();
-            return;
-          }
-        }
-        const stack = pageStack();
-        const page = createPage(0);
-        applyPageVars(page, model);
-        page.querySelector('.page-content').append(contentFragment(model.html));
-        stack.replaceChildren(page);
-        refreshStatus();
       }
 
       function focusStart() {
@@ -202,282 +101,216 @@
         if (selection) selection.collapse(first, 0);
       }
 
-      // ---- status bar ----------------------------------------------------------
+      // ---- session -------------------------------------------------------------
+      // The session owns the document's life: new, open, save, dirty state,
+      // history, recovery and the status bar. It is created at start.
+      let session = null;
+      let pagination = null;
+      let preferences = null;
+      let reflow = null;
 
-      function wordCount() {
-        let text = '';
-        for (const content of doc().querySelectorAll('#pageStack .page-content')) text += ` ${content.innerText || ''}`;
-        const words = text.trim().split(/\s+/).filter(Boolean);
-        return words.length;
-      }
-
-      function refreshStatus() {
-        const d = doc();
-        const total = Math.max(1, pages().length);
-        const pageLabel = d.getElementById('statusPage');
-        if (pageLabel) pageLabel.textContent = `Page 1 of ${total}`;
-        const words = d.getElementById('statusWords');
-        if (words) {
-          const count = wordCount();
-          words.textContent = `${count} ${count === 1 ? 'word' : 'words'}`;
-        }
-        const label = d.getElementById('statusDocument');
-        if (label) label.textContent = state.fileOperation === 'save' || state.fileOperation === 'save-as' ? 'Saving…' : '';
-      }
-
-      // ---- dirty state -----------------------------------------------------------
-
-      function reportDocumentState() {
-        report('setDocumentTitle', state.model ? state.model.title : '');
-        report('setDirtyState', state.dirty);
-      }
-
-      function markDirty(value = true) {
-        const dirty = value !== false;
-        if (dirty) state.editRevision += 1;
-        const changed = dirty !== state.dirty;
-        state.dirty = dirty;
-        if (changed) reportDocumentState();
-        return state.dirty;
-      }
-
-      function onInput(event) {
-        if (!event.target || !event.target.closest || !event.target.closest('.page-content')) return;
-        if (state.model) state.model.updatedAt = new Date().toISOString();
-        markDirty(true);
-        refreshStatus();
-      }
-
-      // ---- documents ---------------------------------------------------------------
-
-      function show(model) {
-        state.model = model;
-        render(model);
-      }
-
-      function newDocument() {
-        show(models.newDocument({ title: UNTITLED, language: interfaceLanguage() }));
-        return state.model;
-      }
-
-      function loadModel(data) {
-        if (!data || typeof data !== 'object' || data.projectType !== 'document') {
-          throw new Error('Invalid document project.');
-        }
-        show(models.loadModel(data));
-        return state.model;
-      }
-
-      // Current pages back into the model's html.
-      function persistenceBarrier() {
-        const model = state.model;
-        model.html = blocks.serializeHtml();
-        model.updatedAt = new Date().toISOString();
-        return model.html;
-      }
-
-      function safeName(title) {
-        const name = String(title || UNTITLED).replace(/[\\/:*?"<>|]+/g, '-').trim();
-        return name || 'document';
-      }
-
-      async function runFileOperation(name, work) {
-        if (state.fileOperation) return null;
-        state.fileOperation = name;
-        doc().body.classList.add('document-file-operation');
-        refreshStatus();
+      // The settings record (recovery interval); read once at start.
+      async function readPreferences() {
+        const facade = platform();
+        const store = facade && facade.suiteStorage;
+        if (!store || typeof store.get !== 'function') return null;
         try {
-          return await work();
-        } finally {
-          state.fileOperation = '';
-          doc().body.classList.remove('document-file-operation');
-          refreshStatus();
-        }
-      }
-
-      // Saves through the facade. Resolves with its result, null when another file
-      // operation is running; a failed save rejects and leaves the document dirty.
-      function save(as = false) {
-        return runFileOperation(as ? 'save-as' : 'save', async () => {
-          const model = state.model;
-          persistenceBarrier();
-          if (!model.title) model.title = UNTITLED;
-          model.metadata = { author: '', subject: '', description: '', keywords: '', category: '', ...(model.metadata || {}) };
-          const facade = platform();
-          if (!facade || !facade.capabilities || !facade.capabilities.fileSave) {
-            throw new Error('Orlix Write saving is unavailable in this build.');
-          }
-          const revision = state.editRevision;
-          const pasted = Array.isArray(model.pasteEvidenceDraft) ? model.pasteEvidenceDraft.slice() : [];
-          const content = models.persistableContent(model);
-          const payload = JSON.parse(JSON.stringify({ write: content, extraEvidenceEvents: pasted }));
-          const result = await facade.saveFile(payload, safeName(model.title), as === true);
-          if (result && !result.canceled && state.model === model) {
-            if (Array.isArray(model.pasteEvidenceDraft)) {
-              model.pasteEvidenceDraft = model.pasteEvidenceDraft.slice(pasted.length);
-              if (model.pasteEvidenceDraft.length === 0) delete model.pasteEvidenceDraft;
-            }
-            if (state.editRevision === revision) markDirty(false);
-            toast('Saved');
-          }
-          return result;
-        });
-      }
-
-      // Save from a command: a failure is shown, never swallowed.
-      async function saveCommand(as = false) {
-        try {
-          return await save(as);
+          const value = await store.get('settings');
+          return value && typeof value === 'object' ? value : null;
         } catch (error) {
-          toast(errorText(error), 'error');
+          scope.console.warn('[Orlix Write] Settings could not be read:', errorText(error));
           return null;
         }
       }
 
-      // True when the current document may be replaced.
-      async function confirmReplacement() {
-        if (!state.dirty) return true;
-        const target = api();
-        const choice = target && typeof target.confirmReplace === 'function'
-          ? await target.confirmReplace()
-          : (scope.confirm('Discard unsaved changes?') ? 'discard' : 'cancel');
-        if (choice === 'discard') return true;
-        if (choice !== 'save') return false;
-        const result = await saveCommand(false);
-        return Boolean(result && !result.canceled && !state.dirty);
+      function requireSession() {
+        if (!session) throw new Error('The editor has not started yet.');
+        return session;
       }
 
-      async function clearRecoveryAndPath() {
-        const facade = platform();
-        const target = api();
-        await Promise.allSettled([
-          facade && facade.recovery ? facade.recovery.clear() : null,
-          target && typeof target.clearProjectPath === 'function' ? target.clearProjectPath() : null,
-        ]);
+      // The page holding the caret, 1-based.
+      function caretPage() {
+        const selection = scope.getSelection && scope.getSelection();
+        const node = selection && selection.rangeCount ? selection.anchorNode : null;
+        const element = node && (node.nodeType === 1 ? node : node.parentElement);
+        const page = element && element.closest ? element.closest('#pageStack > section.doc-page') : null;
+        if (!page) return 1;
+        return Math.max(1, pages().indexOf(page) + 1);
       }
 
-      async function requestNew() {
-        if (state.fileOperation || !(await confirmReplacement())) return false;
-        newDocument();
-        await clearRecoveryAndPath();
-        state.dirty = true; // force the report below even when the old one was clean
-        markDirty(false);
-        focusStart();
-        return true;
+      function selectionFocus() {
+        const selection = scope.getSelection && scope.getSelection();
+        return selection && selection.rangeCount ? selection.focusNode : null;
       }
 
-      // An open result from the facade becomes the current document.
-      function adoptOpenResult(result) {
-        if (!result || !result.data) throw new Error('Invalid Orlix Write project.');
-        loadModel(result.data);
-        state.dirty = true;
-        markDirty(false);
-        const facade = platform();
-        if (facade && facade.recovery) Promise.resolve(facade.recovery.clear()).catch(() => {});
-        focusStart();
-        return result;
-      }
-
-      // Runs one open (dialog or path) once the current document may be
-      // replaced; a failure is shown and the current document stays.
-      async function openThrough(read) {
-        if (state.fileOperation || !(await confirmReplacement())) return null;
-        return runFileOperation('open', async () => {
-          try {
-            const result = await read();
-            if (!result || result.canceled) return result || null;
-            return adoptOpenResult(result);
-          } catch (error) {
-            toast(errorText(error), 'error');
-            return null;
-          }
+      function createPaginationState() {
+        const controller = collaborators.OrlixDocumentPaginationStateController || scope.OrlixDocumentPaginationStateController;
+        if (!controller) return null;
+        return controller.create({
+          pages,
+          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          collector: blocks,
+          getModel: () => (session ? session.getModel() : null),
+          selectionFocus,
+          savedContent: (page) => {
+            const engine = layoutEngine();
+            return engine && typeof engine.runtime.peekContentHtml === 'function' ? engine.runtime.peekContentHtml(page) : null;
+          },
         });
       }
 
-      async function requestOpen() {
-        const facade = platform();
-        if (!facade) return null;
-        return openThrough(() => facade.openFile());
+      function createSession() {
+        const sessions = collaborators.OrlixDocumentSession || scope.OrlixDocumentSession;
+        if (!sessions) throw new Error('The editor session module is missing.');
+        pagination = createPaginationState();
+        if (pagination) blocks.configure({ onSerialized: (html) => pagination.resetFromHtml(html) });
+        const journal = scope.OrlixAuthorshipJournal || null;
+        return sessions.createSession({
+          models,
+          collector: blocks,
+          layout: () => layoutEngine(),
+          pagination,
+          platform,
+          pages,
+          document: doc,
+          notify: toast,
+          interfaceLanguage,
+          preferences: () => preferences,
+          journal: journal && typeof journal === 'object' ? journal : null,
+          currentPage: selection ? selection.currentPage : caretPage,
+          selection: selection ? selection.sessionAdapter() : undefined,
+          focusStart,
+          isDehydrated: (page) => Boolean(reflow && reflow.isDehydrated(page)),
+        });
       }
 
-      // Opens a project by its path (File > Recent files).
-      async function requestOpenPath(path) {
-        if (typeof path !== 'string' || !path) {
-          throw new TypeError(`requestOpenPath needs a project path, got ${JSON.stringify(path)}`);
-        }
-        const target = api();
-        if (!target || typeof target.openProjectPath !== 'function') return null;
-        return openThrough(() => target.openProjectPath(path));
+      // Logical positions, cross-page selection and the document-wide
+      // selection commands; positions on dehydrated pages come from the runtime.
+      let selection = null;
+      function createSelection() {
+        const module = collaborators.OrlixDocumentSelection || scope.OrlixDocumentSelection;
+        if (!module) return null;
+        const runtime = () => {
+          const engine = layoutEngine();
+          return engine ? engine.runtime : null;
+        };
+        const fromRuntime = (name, fallback) => (...args) => {
+          const r = runtime();
+          return r && typeof r[name] === 'function' ? r[name](...args) : fallback;
+        };
+        return module.create({
+          document: doc,
+          scope,
+          pages,
+          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          stack: pageStack,
+          scrollArea: () => doc().getElementById('documentWorkspace'),
+          fragmentsFor: fromRuntime('blockFragments', null),
+          pageForBlock: fromRuntime('findPageByBlockId', null),
+          hydratePage: fromRuntime('ensurePageHydrated', false),
+          onGoToPage: (index) => fromRuntime('ensurePageHydrated', false)(pages()[index]),
+          onSelectionChange: () => { if (session) session.refreshStatus(); },
+        });
       }
 
-      // Asks the platform once for the project the app was started with.
-      async function openLaunchProject() {
-        const target = api();
-        if (!target || typeof target.getLaunchProject !== 'function') {
-          state.launch = 'none';
-          return state.launch;
-        }
-        try {
-          let result = await target.getLaunchProject();
-          if (typeof result === 'string' && result) result = await target.openProjectPath(result);
-          if (!result || result.canceled) {
-            state.launch = 'none';
-          } else {
-            adoptOpenResult(result);
-            state.launch = 'opened';
-          }
-        } catch (error) {
-          const message = errorText(error);
-          if (UNAVAILABLE.test(message)) {
-            scope.console.warn('[Orlix Write] Launch project:', message);
-            state.launch = 'unavailable';
-          } else {
-            toast(message, 'error');
-            state.launch = 'failed';
-          }
-        }
-        return state.launch;
+      // Live rebalancing of the pages while typing, and page virtualization.
+      function createLiveReflow() {
+        const module = collaborators.OrlixDocumentLiveReflow || scope.OrlixDocumentLiveReflow;
+        if (!module || !layoutEngine()) return null;
+        return module.create({
+          layout: () => layoutEngine(),
+          collector: blocks,
+          pagination: () => pagination,
+          stack: pageStack,
+          scroll: () => doc().getElementById('documentWorkspace'),
+          afterRun: () => session.refreshStatus(),
+        });
+      }
+
+      function markDirty(value = true) {
+        return requireSession().markDirty(value);
       }
 
       // ---- wiring --------------------------------------------------------------------
 
+      const insidePage = (target) => Boolean(target && target.closest && target.closest('#pageStack .page-content'));
+      const insideField = (target) => Boolean(target && target.closest
+        && target.closest('input, textarea, select, [role="dialog"], dialog'));
+
+      function onInput(event) {
+        if (!insidePage(event.target)) return;
+        if (reflow) reflow.afterInput(event);
+        session.onEditorChange('', { preserveLiveLayout: true });
+      }
+
       function onKeyDown(event) {
         if (event.isComposing || event.defaultPrevented) return;
-        const command = event.ctrlKey || event.metaKey;
-        if (!command || event.altKey) return;
-        const key = String(event.key).toLowerCase();
-        if (key === 's') {
-          event.preventDefault();
-          saveCommand(event.shiftKey);
-        } else if (key === 'o' && !event.shiftKey) {
-          event.preventDefault();
-          requestOpen();
-        }
+        const key = String(event.key || '').toLowerCase();
+        // Undo and redo belong to the document, not to a dialog's text field.
+        if ((key === 'z' || key === 'y') && insideField(event.target)) return;
+        session.handleKey(event);
+      }
+
+      // A layout command (Page Setup, breaks, headers) has changed the pages
+      // and the model: it becomes one history entry under its label.
+      function onLayoutCommand(event) {
+        const label = event && event.detail && typeof event.detail.label === 'string' ? event.detail.label : '';
+        session.flushPendingHistory();
+        session.pushHistory(label);
+        session.markDirty(true);
+        session.refreshStatus();
+      }
+
+      function onSelectionChange() {
+        session.refreshStatus();
       }
 
       function bindControls() {
         const d = doc();
-        pageStack().addEventListener('input', onInput);
+        const stack = pageStack();
+        stack.addEventListener('input', onInput);
+        stack.addEventListener('compositionstart', (event) => {
+          if (reflow) reflow.afterInput(event);
+          session.compositionStart();
+        });
+        stack.addEventListener('compositionend', (event) => {
+          if (reflow) reflow.afterInput(event);
+          session.compositionEnd();
+        });
         d.addEventListener('keydown', onKeyDown);
+        d.addEventListener('selectionchange', onSelectionChange);
+        d.addEventListener('orlix:layout-command', onLayoutCommand);
+        if (selection) selection.install();
         const bind = (id, action) => {
           const button = d.getElementById(id);
           if (button) button.addEventListener('click', () => { action(); });
         };
-        bind('fileNewButton', requestNew);
-        bind('fileOpenButton', requestOpen);
-        bind('fileSaveButton', () => saveCommand(false));
-        bind('fileSaveAsButton', () => saveCommand(true));
+        bind('fileNewButton', () => session.requestNew());
+        bind('fileOpenButton', () => session.requestOpen());
+        bind('fileSaveButton', () => session.saveCommand(false));
+        bind('fileSaveAsButton', () => session.saveCommand(true));
+        session.recovery.listen(d);
         const target = api();
         if (target && typeof target.onRequestSaveAndClose === 'function') {
-          target.onRequestSaveAndClose(async () => {
-            try {
-              await save(false);
-            } catch (error) {
-              toast(errorText(error), 'error');
-              return;
-            }
-            await target.closeSaveResult(!state.dirty);
-          });
+          target.onRequestSaveAndClose(() => session.saveBeforeClose());
+        }
+      }
+
+      // Opens a project by its path (File > Recent files) once the current
+      // document may be replaced; a failure is shown and the document stays.
+      async function requestOpenPath(path) {
+        if (typeof path !== 'string' || !path) {
+          throw new TypeError(`requestOpenPath needs a project path, got ${JSON.stringify(path)}`);
+        }
+        const current = requireSession();
+        if (current.state().fileOperation || !(await current.confirmReplacement())) return null;
+        try {
+          const result = await current.openProjectPath(path);
+          if (result && !result.canceled) focusStart();
+          return result || null;
+        } catch (error) {
+          toast(errorText(error), 'error');
+          return null;
         }
       }
 
@@ -488,7 +321,8 @@
         d.dispatchEvent(new scope.CustomEvent(READY_EVENT, { detail: { version: VERSION } }));
       }
 
-      // Builds the empty document, then asks for the launch project.
+      // Builds the empty document, announces readiness, then opens the launch
+      // project or offers a recovery snapshot.
       async function start() {
         if (state.started) throw new Error('OrlixDocumentProfile is already started.');
         state.started = true;
@@ -496,30 +330,42 @@
           pages,
           contentBox: (page) => page.querySelector(':scope > .page-content'),
         });
-        newDocument();
+        preferences = await readPreferences();
+        selection = createSelection();
+        session = createSession();
+        reflow = createLiveReflow();
+        await session.start({ openLaunch: false });
         bindControls();
         focusStart();
         announceReady();
-        await openLaunchProject();
+        state.launch = await session.openLaunchProject();
         return state.launch;
       }
 
       return {
         start,
-        save,
-        requestNew,
-        requestOpen,
+        save: (as = false) => requireSession().save(as),
+        requestNew: () => requireSession().requestNew(),
+        requestOpen: () => requireSession().requestOpen(),
         requestOpenPath,
         markDirty,
-        getModel: () => state.model,
+        getModel: () => (session ? session.getModel() : null),
         layout: () => layoutEngine(),
-        state: () => ({
-          dirty: state.dirty,
-          editRevision: state.editRevision,
-          title: state.model ? state.model.title : '',
-          launch: state.launch,
-          fileOperation: state.fileOperation,
-        }),
+        session: () => session,
+        pagination: () => pagination,
+        reflow: () => reflow,
+        selection: () => selection,
+        state: () => {
+          const current = session ? session.state() : null;
+          const model = session ? session.getModel() : null;
+          return {
+            dirty: current ? current.dirty : false,
+            editRevision: current ? current.editRevision : 0,
+            title: model ? model.title : '',
+            launch: state.launch,
+            fileOperation: current ? current.fileOperation : '',
+          };
+        },
       };
     },
   });

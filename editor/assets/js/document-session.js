@@ -296,17 +296,17 @@
               throw new Error('Orlix Write saving is unavailable in this build.');
             }
             const revision = state.editRevision;
-            if (journal && isFn(journal.checkpoint)) journal.checkpoint();
+            if (journal && isFn(journal.checkpointActivity)) journal.checkpointActivity();
             const draftId = journal && isFn(journal.draftId) ? journal.draftId() : null;
             const pasted = Array.isArray(model.pasteEvidenceDraft) ? model.pasteEvidenceDraft.slice() : [];
-            const journalEvents = journal && isFn(journal.pendingEvents) ? journal.pendingEvents() : [];
+            const journalEvents = journal && isFn(journal.pending) ? journal.pending() : [];
             const payload = copy({ write: models.persistableContent(model), extraEvidenceEvents: [...pasted, ...journalEvents] });
             state.saving = true;
             syncDocumentWindowTitle();
             try {
               const result = await f.saveFile(payload, safeFileName(model.title), as === true);
               if (result && !result.canceled && state.model === model) {
-                if (journal && isFn(journal.acknowledge)) journal.acknowledge(draftId, journalEvents);
+                if (journal && isFn(journal.acknowledge)) journal.acknowledge(journalEvents, draftId);
                 if (Array.isArray(model.pasteEvidenceDraft)) {
                   const sent = new Set(pasted);
                   model.pasteEvidenceDraft = model.pasteEvidenceDraft.filter((event) => !sent.has(event));
@@ -344,8 +344,11 @@
           if (!isRecord(data) || data.projectType !== 'document') throw new Error('Invalid document project.');
           const source = copy(data);
           const draft = source.authorshipDraftId;
-          if (journal && isFn(journal.reset)) journal.reset({ discardDraft: true });
-          if (fromRecovery && draft && journal && isFn(journal.restoreDraft)) journal.restoreDraft(draft);
+          // A recovery snapshot takes up the journal draft it was written
+          // with; every other load starts a fresh one.
+          if (journal && isFn(journal.reset)) {
+            journal.reset(fromRecovery && draft ? { restoreId: draft, discardPrevious: true } : { discardPrevious: true });
+          }
           delete source.authorshipDraftId;
           if (!(fromRecovery && Array.isArray(source.pasteEvidenceDraft))) delete source.pasteEvidenceDraft;
           const model = models.loadModel(source);
@@ -357,6 +360,7 @@
           history.push('Document edit');
           markDirty(false);
           refreshStatus();
+          refreshWordCount();
           return model;
         }
 
@@ -383,7 +387,7 @@
         // ---- new document -----------------------------------------------------------
 
         async function createDocument(fields = {}) {
-          if (journal && isFn(journal.reset)) journal.reset({ discardDraft: true });
+          if (journal && isFn(journal.reset)) journal.reset({ discardPrevious: true });
           const language = isFn(options.interfaceLanguage) ? options.interfaceLanguage() : 'en';
           const title = typeof fields.title === 'string' && fields.title.trim() ? fields.title.trim() : UNTITLED;
           state.model = models.newDocument({ title, size: fields.size, orientation: fields.orientation, margins: fields.margins, language });
@@ -396,6 +400,7 @@
           markDirty(false);
           syncDocumentWindowTitle();
           refreshStatus();
+          refreshWordCount();
           if (isFn(options.focusStart)) options.focusStart();
           return state.model;
         }
@@ -591,7 +596,7 @@
           journal: journal ? {
             draftId: () => (isFn(journal.draftId) ? journal.draftId() : null),
             hasPending: () => (isFn(journal.hasPending) ? journal.hasPending() : false),
-            discardDraft: (id) => (isFn(journal.discardDraft) ? journal.discardDraft(id) : null),
+            discardDraft: (id) => (isFn(journal.discard) ? journal.discard(id) : null),
           } : null,
           restore: (data) => loadModel(data, { recovery: true }),
           adoptProjectPath: (path) => quietly('adoptProjectPath', path),
@@ -614,7 +619,14 @@
           markDirty(false);
           syncDocumentWindowTitle();
           refreshStatus();
+          refreshWordCount();
           if (!openLaunch) return 'skipped';
+          return openLaunchProject();
+        }
+
+        // Opens the project the app was started with, or offers a recovery
+        // snapshot when there is none.
+        async function openLaunchProject() {
           try {
             const launch = await callApi('getLaunchProject');
             if (isRecord(launch) && isRecord(launch.data) && launch.data.projectType === 'document') {
@@ -653,6 +665,7 @@
 
         return {
           start,
+          openLaunchProject,
           newDocument,
           save,
           saveCommand,

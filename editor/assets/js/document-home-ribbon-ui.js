@@ -1,0 +1,679 @@
+// The Home ribbon tab: undo and redo, the font controls (family from the font
+// catalog, size, grow and shrink, change case, bold, italic, underline,
+// strikethrough, subscript, superscript, clear formatting) and the quick
+// style tiles with "More styles" and "Manage styles", plus the keyboard
+// shortcuts Ctrl+B, Ctrl+I, Ctrl+U and Ctrl+Alt+1, 2, 3. The buttons show the
+// formatting at the caret. Commands run on the selection's per-block pieces
+// through the style runtime, or inside an open header or footer edit, and
+// each change is one undo step with its label.
+(function (root) {
+  'use strict';
+
+  const QUICK_STYLES = Object.freeze(['normal', 'title', 'heading1', 'heading2', 'heading3']);
+  const TOGGLES = Object.freeze(['bold', 'italic', 'underline', 'strikethrough', 'subscript', 'superscript']);
+  const CASES = Object.freeze([['lower', 'lowercase'], ['upper', 'UPPERCASE'], ['title', 'Capitalize Each Word']]);
+  const NO_MORE_STYLES = 'No additional styles';
+  const SELECT_TEXT_FIRST = 'Select text first.';
+  const ZWSP = '\u200b';
+  // Ctrl (or Cmd) shortcuts: [key, alt, shift] -> command.
+  const SHORTCUTS = Object.freeze([
+    { key: 'b', alt: false, action: ['format', 'bold'], where: 'editing' },
+    { key: 'i', alt: false, action: ['format', 'italic'], where: 'editing' },
+    { key: 'u', alt: false, action: ['format', 'underline'], where: 'editing' },
+    { key: '1', alt: true, action: ['style', 'heading1'], where: 'page' },
+    { key: '2', alt: true, action: ['style', 'heading2'], where: 'page' },
+    { key: '3', alt: true, action: ['style', 'heading3'], where: 'page' },
+  ]);
+
+  // The shortcut a key event stands for, or null. Digits are read from the
+  // physical key as well, since Alt may change the character typed.
+  function shortcutFor(event) {
+    if (!event || event.isComposing || !(event.ctrlKey || event.metaKey) || event.shiftKey) return null;
+    const key = String(event.key || '').toLowerCase();
+    const digit = /^Digit([0-9])$/.exec(String(event.code || ''));
+    const typed = event.altKey && digit ? digit[1] : key;
+    return SHORTCUTS.find((entry) => entry.key === typed && entry.alt === Boolean(event.altKey)) || null;
+  }
+
+  // Declarations of a typing span (the formatting the next typed text gets).
+  function typingDeclarations(command, value, on) {
+    switch (command) {
+      case 'bold': return [['font-weight', on ? '700' : '400']];
+      case 'italic': return [['font-style', on ? 'italic' : 'normal']];
+      case 'underline': return [['text-decoration-line', on ? 'underline' : 'none']];
+      case 'strikethrough': return [['text-decoration-line', on ? 'line-through' : 'none']];
+      case 'subscript': return [['vertical-align', 'sub'], ['font-size', '0.8em']];
+      case 'superscript': return [['vertical-align', 'super'], ['font-size', '0.8em']];
+      case 'fontName': return [['font-family', `"${String(value || 'Inter').replace(/["'\\;{}<>]/g, '')}"`]];
+      case 'fontSize': return [['font-size', `${value}pt`]];
+      case 'color': return [['color', String(value || '#111111')]];
+      case 'highlight': return [['background-color', String(value || 'transparent')]];
+      default: return null;
+    }
+  }
+
+  root.OrlixModules.define('OrlixDocumentHomeRibbonUI', {
+    version: '1.0.0',
+    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit'],
+    optional: ['OrlixDocumentProfile', 'OrlixDocumentModel', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'],
+    create({
+      OrlixDocumentStyles: styleModule,
+      OrlixDocumentEditCommit: commits,
+      OrlixDocumentProfile: profileModule,
+      OrlixDocumentModel: models,
+      OrlixDocumentStyleEditorUI: styleEditor,
+      OrlixDocumentHeaderFooterEditing: headerFooter,
+    }, scope) {
+      const doc = () => scope.document;
+      const profile = () => profileModule || scope.OrlixDocumentProfile || null;
+      const model = () => (profile() ? profile().getModel() : null);
+      const engine = () => (profile() && typeof profile().layout === 'function' ? profile().layout() : null);
+      const session = () => (profile() && typeof profile().session === 'function' ? profile().session() : null);
+      const styles = () => {
+        const layout = engine();
+        return layout && layout.styles ? layout.styles : null;
+      };
+      const editingHeader = () => Boolean(headerFooter && headerFooter.isEditing());
+      let snapshot = null;
+      let panel = null;
+
+      function toast(text) {
+        const region = doc().getElementById('toastRegion');
+        if (!region) return;
+        const item = doc().createElement('div');
+        item.className = 'orlix-toast';
+        item.dataset.kind = 'info';
+        item.textContent = text;
+        region.append(item);
+        scope.setTimeout(() => item.remove(), 5000);
+      }
+
+      // ---- where the selection is ----
+
+      const elementOf = (node) => (node && node.nodeType === 1 ? node : node && node.parentNode);
+
+      function inPage(node) {
+        const element = elementOf(node);
+        return Boolean(element && element.closest && element.closest('#pageStack .page-content'));
+      }
+
+      function liveRange() {
+        const selection = scope.getSelection ? scope.getSelection() : null;
+        return selection && selection.rangeCount ? selection.getRangeAt(0) : null;
+      }
+
+      // The range a command works on: the one saved when a ribbon field took
+      // the focus, else the live selection inside a page.
+      function workRange() {
+        const range = snapshot || liveRange();
+        return range && inPage(range.startContainer) && inPage(range.endContainer) ? range : null;
+      }
+
+      function rememberSelection() {
+        const range = liveRange();
+        if (!range) return;
+        const element = elementOf(range.startContainer);
+        if (inPage(range.startContainer) || (element && element.closest && element.closest('[data-hf-editing="1"]'))) snapshot = range.cloneRange();
+      }
+
+      // Puts a remembered selection back before a command runs from a field.
+      function reselect() {
+        if (!snapshot) return;
+        const editable = elementOf(snapshot.startContainer).closest('[contenteditable="true"]');
+        if (editable && doc().activeElement !== editable) editable.focus({ preventScroll: true });
+        const selection = scope.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(snapshot);
+        snapshot = null;
+      }
+
+      function leafBlock(node) {
+        const element = elementOf(node);
+        return element && element.closest ? element.closest('p,h1,h2,h3,h4,h5,h6,blockquote,li,td,th,pre') : null;
+      }
+
+      // ---- direct formatting ----
+
+      function enclosing(node, test) {
+        const stop = leafBlock(node);
+        for (let element = elementOf(node); element && element !== stop && element.closest('.page-content,[data-hf-editing="1"]'); element = element.parentNode) {
+          if (element.nodeType === 1 && test(element)) return element;
+        }
+        return null;
+      }
+
+      const scriptTest = (kind) => (element) => element.getAttribute('data-orlix-script') === kind
+        || element.localName === kind.slice(0, 3)
+        || (element.style && element.style.verticalAlign === kind);
+
+      // The formatting at a node, as the buttons show it.
+      function stateAt(node) {
+        const element = elementOf(node);
+        const view = doc().defaultView;
+        const style = view.getComputedStyle(element);
+        const line = (kind, tags) => Boolean(enclosing(node, (e) => tags.includes(e.localName)
+          || String(view.getComputedStyle(e).textDecorationLine).includes(kind)));
+        const block = element.closest('[data-doc-style]');
+        return {
+          bold: Number(style.fontWeight) >= 600,
+          italic: style.fontStyle === 'italic' || style.fontStyle === 'oblique',
+          underline: line('underline', ['u']),
+          strikethrough: line('line-through', ['s', 'strike']),
+          subscript: Boolean(enclosing(node, scriptTest('sub'))),
+          superscript: Boolean(enclosing(node, scriptTest('super'))),
+          fontFamily: String(style.fontFamily).split(',')[0].trim().replace(/^['"]|['"]$/g, ''),
+          fontSize: Math.round((parseFloat(style.fontSize) * 72) / 96 * 2) / 2,
+          style: block && block.closest('.page-content') ? block.getAttribute('data-doc-style') : (element.closest('.page-content') ? 'normal' : ''),
+        };
+      }
+
+      function placeCaret(node, offset) {
+        const range = doc().createRange();
+        range.setStart(node, offset);
+        range.collapse(true);
+        const selection = scope.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+      }
+
+      // Moves the caret out of a wrapper by cutting the wrapper in two there.
+      function leaveWrapper(wrapper, range) {
+        const tail = doc().createRange();
+        tail.setStart(range.startContainer, range.startOffset);
+        tail.setEnd(wrapper, wrapper.childNodes.length);
+        const rest = wrapper.cloneNode(false);
+        rest.appendChild(tail.extractContents());
+        if ((rest.textContent || '').replace(/\u200b/g, '')) wrapper.after(rest);
+        const parent = wrapper.parentNode;
+        const index = Array.prototype.indexOf.call(parent.childNodes, wrapper) + 1;
+        if (!(wrapper.textContent || '').replace(/\u200b/g, '')) wrapper.remove();
+        placeCaret(parent, wrapper.isConnected ? index : index - 1);
+      }
+
+      // A command at a collapsed caret: the text typed next gets it.
+      function formatAtCaret(command, value, range) {
+        if (command === 'clearFormatting' || command === 'changeCase') return false;
+        if (command === 'subscript' || command === 'superscript') {
+          const kind = command === 'subscript' ? 'sub' : 'super';
+          const other = kind === 'sub' ? 'super' : 'sub';
+          const same = enclosing(range.startContainer, scriptTest(kind));
+          if (same) {
+            leaveWrapper(same, range);
+            return true;
+          }
+          const opposite = enclosing(range.startContainer, scriptTest(other));
+          if (opposite && opposite.localName === 'span') {
+            opposite.style.verticalAlign = kind;
+            opposite.setAttribute('data-orlix-script', kind);
+            return true;
+          }
+        }
+        let size = null;
+        if (command === 'grow' || command === 'shrink') size = styleModule.nextFontSize(stateAt(range.startContainer).fontSize, command === 'grow' ? 1 : -1);
+        const state = stateAt(range.startContainer);
+        const declarations = size !== null
+          ? typingDeclarations('fontSize', size, true)
+          : typingDeclarations(command, command === 'fontSize' ? Math.min(288, Math.max(6, Number(value))) : value, TOGGLES.includes(command) ? !state[command] : true);
+        if (!declarations) throw new Error(`Unknown formatting command: ${String(command)}`);
+        const holder = elementOf(range.startContainer);
+        let span = holder.closest('[data-orlix-typing="1"]');
+        if (!span || (span.textContent || '') !== ZWSP) {
+          span = doc().createElement('span');
+          span.setAttribute('data-orlix-typing', '1');
+          span.textContent = ZWSP;
+          range.insertNode(span);
+        }
+        for (const [property, css] of declarations) span.style.setProperty(property, css);
+        if (command === 'subscript' || command === 'superscript') span.setAttribute('data-orlix-script', command === 'subscript' ? 'sub' : 'super');
+        placeCaret(span.firstChild, 1);
+        return true;
+      }
+
+      // Runs a direct formatting command on the selection (or in the header
+      // or footer being edited). Returns the history label, or '' when
+      // nothing was recorded.
+      function format(command, value = null) {
+        reselect();
+        if (editingHeader()) {
+          const range = liveRange();
+          if (range && range.collapsed && elementOf(range.startContainer).closest('[data-hf-editing="1"]')) formatAtCaret(command, value, range);
+          else headerFooter.exec(command, value);
+          return '';
+        }
+        const runtime = styles();
+        const range = workRange();
+        if (!runtime || !range) return '';
+        if (range.collapsed) {
+          formatAtCaret(command, value, range);
+          refreshState();
+          return '';
+        }
+        commits.settleTyping();
+        const live = liveRange();
+        const mark = commits.bookmark(live && !live.collapsed ? live : range);
+        const result = runtime.exec(command, value, range);
+        if (!result.changed) return '';
+        commits.commitDomChange(result.label, mark);
+        refreshState();
+        return result.label;
+      }
+
+      // ---- styles ----
+
+      // Every block a paragraph style goes to: the selected text blocks (or
+      // the list item at the caret), with all pieces of a block split over
+      // pages.
+      function selectedBlocks(range) {
+        const start = leafBlock(range.startContainer);
+        if (start && start.localName === 'li' && range.collapsed) return [start];
+        const found = [];
+        for (const content of doc().querySelectorAll('#pageStack .page-content')) {
+          if (!range.intersectsNode(content)) continue;
+          for (const block of content.querySelectorAll('p,h1,h2,h3,h4,h5,h6,blockquote,li')) {
+            if (block.querySelector('p,h1,h2,h3,h4,h5,h6,blockquote,li')) continue;
+            if (range.intersectsNode(block) || block.contains(range.startContainer)) found.push(block);
+          }
+        }
+        const ids = new Set(found.map((block) => block.getAttribute('data-doc-block-id')).filter(Boolean));
+        for (const id of ids) {
+          for (const piece of doc().querySelectorAll('#pageStack .page-content [data-doc-block-id]')) {
+            if (piece.getAttribute('data-doc-block-id') === id && !found.includes(piece)) found.push(piece);
+          }
+        }
+        return found;
+      }
+
+      // Applies a paragraph or character style to the selection. Returns the
+      // history label, or '' when nothing changed.
+      function applyStyle(name) {
+        reselect();
+        const runtime = styles();
+        const range = workRange();
+        const m = model();
+        if (!runtime || !range || !m || !m.styles[name]) return '';
+        commits.settleTyping();
+        const mark = commits.bookmark(liveRange() || range);
+        if (m.styles[name].type === 'character') {
+          const result = runtime.applyCharacterStyle(name, range);
+          if (!result.changed) {
+            if (result.message) toast(result.message);
+            return '';
+          }
+          commits.commitDomChange(result.label, mark);
+          refreshState();
+          return result.label;
+        }
+        const result = runtime.setStyle(name, selectedBlocks(range));
+        if (!result.label) return '';
+        commits.commitDomChange(result.label, mark);
+        refreshState();
+        return result.label;
+      }
+
+      // Heading numbering on or off: one undo step and a toast.
+      function toggleHeadingNumbering() {
+        const runtime = styles();
+        if (!runtime) return null;
+        commits.settleTyping();
+        const result = runtime.toggleHeadingNumbering();
+        commits.commitModelChange(result.label);
+        toast(result.message);
+        return result;
+      }
+
+      // ---- the panel ----
+
+      function button(id, text, title, action) {
+        const element = doc().createElement('button');
+        element.type = 'button';
+        element.className = 'ribbon-button home-button';
+        element.id = id;
+        element.textContent = text;
+        if (title) element.title = title;
+        element.addEventListener('pointerdown', (event) => { rememberSelection(); event.preventDefault(); });
+        element.addEventListener('mousedown', (event) => event.preventDefault());
+        element.addEventListener('click', () => run(action));
+        return element;
+      }
+
+      function run(action) {
+        try {
+          action();
+        } catch (error) {
+          scope.console.error('[Orlix Write] Home command failed:', error);
+        }
+      }
+
+      function group(label, children) {
+        const element = doc().createElement('div');
+        element.className = 'ribbon-group home-group';
+        element.setAttribute('role', 'group');
+        element.setAttribute('aria-label', label);
+        const buttons = doc().createElement('div');
+        buttons.className = 'ribbon-group-buttons';
+        buttons.append(...children);
+        const caption = doc().createElement('span');
+        caption.className = 'ribbon-group-label';
+        caption.textContent = label;
+        element.append(buttons, caption);
+        return element;
+      }
+
+      // A button with a drop-down list; `entries()` gives [label, action, disabled].
+      function menu(id, text, entries) {
+        const wrapper = doc().createElement('div');
+        wrapper.className = 'home-menu';
+        const list = doc().createElement('div');
+        list.className = 'home-menu-list';
+        list.setAttribute('role', 'menu');
+        list.hidden = true;
+        const trigger = button(id, text, text, () => {
+          if (!list.hidden) {
+            list.hidden = true;
+            return;
+          }
+          list.replaceChildren();
+          for (const [label, action, disabled] of entries()) {
+            const item = button(`${id}-${list.children.length}`, label, '', () => { list.hidden = true; action(); });
+            item.setAttribute('role', 'menuitem');
+            item.disabled = disabled === true;
+            list.appendChild(item);
+          }
+          list.hidden = false;
+        });
+        trigger.setAttribute('aria-haspopup', 'menu');
+        wrapper.append(trigger, list);
+        return wrapper;
+      }
+
+      function fontFamilies() {
+        return models && typeof models.fontCatalog === 'function' ? models.fontCatalog().map((entry) => entry.family) : [];
+      }
+
+      function fillFonts(select) {
+        const current = select.value;
+        select.replaceChildren();
+        for (const family of fontFamilies()) {
+          const option = doc().createElement('option');
+          option.value = family;
+          option.textContent = family;
+          option.style.fontFamily = `"${family}"`;
+          select.appendChild(option);
+        }
+        if (current) showFont(select, current);
+      }
+
+      // Shows a family in the picker, adding it when the catalog lacks it.
+      function showFont(select, family) {
+        let option = Array.from(select.options).find((entry) => entry.value.toLowerCase() === family.toLowerCase());
+        if (!option && family) {
+          for (const extra of Array.from(select.querySelectorAll('option[data-extra]'))) extra.remove();
+          option = doc().createElement('option');
+          option.value = family;
+          option.textContent = family;
+          option.dataset.extra = '1';
+          select.prepend(option);
+        }
+        if (option) select.value = option.value;
+      }
+
+      function fieldKeepsSelection(field) {
+        field.addEventListener('pointerdown', rememberSelection);
+        field.addEventListener('focus', () => { if (!snapshot) rememberSelection(); });
+      }
+
+      function fontControls() {
+        const family = doc().createElement('select');
+        family.id = 'fontFamilySelect';
+        family.className = 'home-font-family';
+        family.title = 'Font';
+        family.setAttribute('aria-label', 'Font');
+        fieldKeepsSelection(family);
+        family.addEventListener('change', () => run(() => format('fontName', family.value)));
+        const size = doc().createElement('input');
+        size.id = 'fontSizeInput';
+        size.className = 'home-font-size';
+        size.type = 'text';
+        size.inputMode = 'decimal';
+        size.title = 'Font size';
+        size.setAttribute('aria-label', 'Font size');
+        size.setAttribute('list', 'fontSizeList');
+        const sizes = doc().createElement('datalist');
+        sizes.id = 'fontSizeList';
+        for (const step of styleModule.FONT_SIZE_STEPS) {
+          const option = doc().createElement('option');
+          option.value = String(step);
+          sizes.appendChild(option);
+        }
+        fieldKeepsSelection(size);
+        size.addEventListener('change', () => run(() => {
+          const value = Number(String(size.value).replace(',', '.'));
+          if (Number.isFinite(value) && value > 0) format('fontSize', Math.min(288, Math.max(6, value)));
+          else refreshState();
+        }));
+        size.addEventListener('keydown', (event) => {
+          if (event.key === 'Enter') {
+            event.preventDefault();
+            size.dispatchEvent(new scope.Event('change'));
+          }
+        });
+        fillFonts(family);
+        if (!fontFamilies().length && models && typeof models.loadFontCatalog === 'function') {
+          models.loadFontCatalog().then(() => fillFonts(family))
+            .catch((error) => scope.console.warn('[Orlix Write] Font catalog:', error && error.message ? error.message : error));
+        }
+        return [family, size, sizes];
+      }
+
+      function styleTile(name) {
+        const tile = button(`homeStyle-${name}`, '', '', () => applyStyle(name));
+        tile.classList.add('style-tile');
+        tile.dataset.style = name;
+        const sample = doc().createElement('span');
+        sample.className = 'style-tile-sample';
+        const info = doc().createElement('span');
+        info.className = 'style-tile-info';
+        tile.append(sample, info);
+        return tile;
+      }
+
+      // Tile names and previews follow the styles.
+      let tilesKey = '';
+      function refreshTiles() {
+        const m = model();
+        const runtime = styles();
+        if (!panel || !m || !runtime) return;
+        const key = JSON.stringify(m.styles);
+        if (key === tilesKey) return;
+        tilesKey = key;
+        for (const tile of panel.querySelectorAll('.style-tile')) {
+          const name = tile.dataset.style;
+          const resolved = runtime.resolvedStyleDefinition(name);
+          const sample = tile.querySelector('.style-tile-sample');
+          sample.textContent = (m.styles[name] && m.styles[name].displayName) || name;
+          sample.style.fontFamily = styleModule.cssDeclarations(resolved).find(([p]) => p === 'font-family')[1];
+          sample.style.fontWeight = String(resolved.fontWeight || '400');
+          sample.style.fontStyle = String(resolved.fontStyle || 'normal');
+          sample.style.color = String(resolved.color || '#111111');
+          sample.style.fontSize = '14px';
+          const family = String(resolved.fontFamily || 'Inter').split(',')[0].trim();
+          tile.querySelector('.style-tile-info').textContent = `${family} ${Math.round(Number(resolved.fontSize) || 12)}`;
+        }
+      }
+
+      function moreStyles() {
+        const m = model();
+        const names = m ? Object.keys(m.styles).filter((name) => m.styles[name].type !== 'character' && !QUICK_STYLES.includes(name)) : [];
+        if (!names.length) return [[NO_MORE_STYLES, () => {}, true]];
+        return names.map((name) => [m.styles[name].displayName || name, () => applyStyle(name), false]);
+      }
+
+      function manageStyles() {
+        const editor = styleEditor || scope.OrlixDocumentStyleEditorUI;
+        if (!editor) return;
+        const range = workRange();
+        const block = range ? elementOf(range.startContainer).closest('[data-doc-style]') : null;
+        editor.open(block ? block.getAttribute('data-doc-style') : 'normal');
+      }
+
+      function history(direction) {
+        const s = session();
+        if (s) s[direction]();
+      }
+
+      function buildPanel() {
+        const d = doc();
+        const tabs = d.querySelector('.ribbon-tabs');
+        const ribbon = d.querySelector('.ribbon');
+        if (!tabs || !ribbon || d.getElementById('ribbonPanelHome')) return null;
+        const tab = d.createElement('button');
+        tab.type = 'button';
+        tab.className = 'ribbon-tab';
+        tab.id = 'ribbonTabHome';
+        tab.setAttribute('role', 'tab');
+        tab.dataset.tab = 'home';
+        tab.setAttribute('aria-selected', 'false');
+        tab.setAttribute('aria-controls', 'ribbonPanelHome');
+        tab.textContent = 'Home';
+        const fileTab = d.getElementById('ribbonTabFile');
+        if (fileTab) fileTab.after(tab);
+        else tabs.appendChild(tab);
+        const element = d.createElement('div');
+        element.className = 'ribbon-panel home-panel';
+        element.id = 'ribbonPanelHome';
+        element.setAttribute('role', 'tabpanel');
+        element.dataset.panel = 'home';
+        element.setAttribute('aria-labelledby', tab.id);
+        element.hidden = true;
+        const filePanel = d.getElementById('ribbonPanelFile');
+        if (filePanel) filePanel.after(element);
+        else ribbon.appendChild(element);
+        const toggle = (command, text, shortcut) => {
+          const id = `home${command[0].toUpperCase()}${command.slice(1)}Button`;
+          const control = button(id, text, shortcut ? `${text} (${shortcut})` : text, () => format(command));
+          control.classList.add('home-toggle');
+          control.dataset.command = command;
+          control.setAttribute('aria-pressed', 'false');
+          return control;
+        };
+        element.append(
+          group('History', [
+            button('homeUndoButton', 'Undo', 'Undo (Ctrl+Z)', () => history('undo')),
+            button('homeRedoButton', 'Redo', 'Redo (Ctrl+Y)', () => history('redo')),
+          ]),
+          group('Font', [
+            ...fontControls(),
+            button('homeGrowFontButton', 'A+', 'Increase font size', () => format('grow')),
+            button('homeShrinkFontButton', 'A−', 'Decrease font size', () => format('shrink')),
+            menu('homeChangeCaseButton', 'Aa', () => CASES.map(([mode, label]) => [label, () => format('changeCase', mode)])),
+            toggle('bold', 'B', 'Ctrl+B'),
+            toggle('italic', 'I', 'Ctrl+I'),
+            toggle('underline', 'U', 'Ctrl+U'),
+            toggle('strikethrough', 'S', ''),
+            toggle('subscript', 'x₂', ''),
+            toggle('superscript', 'x²', ''),
+            button('homeClearFormattingButton', 'Clear', 'Clear formatting', () => format('clearFormatting')),
+          ]),
+          group('Styles', [
+            ...QUICK_STYLES.map(styleTile),
+            menu('homeMoreStylesButton', 'More styles', moreStyles),
+            button('homeManageStylesButton', 'Manage styles', 'Manage styles', manageStyles),
+          ]),
+        );
+        element.querySelector('#homeChangeCaseButton').title = 'Change capitalization';
+        element.querySelector('#homeStrikethroughButton').title = 'Strikethrough';
+        element.querySelector('#homeSubscriptButton').title = 'Subscript';
+        element.querySelector('#homeSuperscriptButton').title = 'Superscript';
+        return element;
+      }
+
+      // ---- the state shown ----
+
+      function refreshState() {
+        if (!panel) return;
+        refreshTiles();
+        const range = liveRange();
+        const node = range ? range.startContainer : null;
+        const element = elementOf(node);
+        const where = element && element.closest ? element.closest('#pageStack .page-content, [data-hf-editing="1"]') : null;
+        if (!where) return;
+        const state = stateAt(node);
+        for (const control of panel.querySelectorAll('.home-toggle')) {
+          control.setAttribute('aria-pressed', String(state[control.dataset.command] === true));
+        }
+        const family = panel.querySelector('#fontFamilySelect');
+        if (family && doc().activeElement !== family && state.fontFamily) showFont(family, state.fontFamily);
+        const size = panel.querySelector('#fontSizeInput');
+        if (size && doc().activeElement !== size) size.value = String(state.fontSize);
+        for (const tile of panel.querySelectorAll('.style-tile')) {
+          const used = tile.dataset.style === state.style;
+          tile.classList.toggle('style-in-use', used);
+          tile.setAttribute('aria-pressed', String(used));
+        }
+      }
+
+      let pending = false;
+      function scheduleState() {
+        if (pending) return;
+        pending = true;
+        const later = scope.requestAnimationFrame ? scope.requestAnimationFrame.bind(scope) : (fn) => scope.setTimeout(fn, 16);
+        later(() => {
+          pending = false;
+          try {
+            refreshState();
+          } catch (error) {
+            scope.console.warn('[Orlix Write] Ribbon state:', error);
+          }
+        });
+      }
+
+      // ---- keys ----
+
+      function onKeyDown(event) {
+        if (event.defaultPrevented) return;
+        const shortcut = shortcutFor(event);
+        if (!shortcut) return;
+        const range = liveRange();
+        const inEditor = range && (inPage(range.startContainer) || (editingHeader() && elementOf(range.startContainer).closest('[data-hf-editing="1"]')));
+        if (!inEditor || (shortcut.where === 'page' && !inPage(range.startContainer))) return;
+        event.preventDefault();
+        snapshot = null;
+        const [kind, name] = shortcut.action;
+        run(() => (kind === 'format' ? format(name) : applyStyle(name)));
+      }
+
+      function mount() {
+        if (panel) return false;
+        panel = buildPanel();
+        if (!panel) return false;
+        doc().addEventListener('keydown', onKeyDown);
+        doc().addEventListener('selectionchange', scheduleState);
+        doc().addEventListener('pointerdown', (event) => {
+          const target = elementOf(event.target);
+          if (!target || !target.closest || !target.closest('.home-menu')) {
+            for (const list of panel.querySelectorAll('.home-menu-list')) list.hidden = true;
+          }
+        }, true);
+        return true;
+      }
+
+      if (doc()) {
+        if (doc().readyState === 'loading') doc().addEventListener('DOMContentLoaded', mount, { once: true });
+        else mount();
+      }
+
+      return {
+        QUICK_STYLES,
+        shortcutFor,
+        typingDeclarations,
+        mount,
+        format,
+        applyStyle,
+        toggleHeadingNumbering,
+        stateAt,
+        refreshState,
+        moreStyles: () => moreStyles().map(([label, , disabled]) => ({ label, disabled: disabled === true })),
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,0 +1,1003 @@
+// Live reflow: keeps the pages in shape while the user types into them.
+// After each input event the edited page is balanced locally instead of
+// laying out the whole document again: text that no longer fits moves to the
+// next page (forward balancing), room left by a deletion is filled from the
+// following pages (underflow balancing), and empty trailing pages go. Both
+// run in time-boxed slices chained over animation frames, mark the pages they
+// change in the incremental store's dirty range and put the caret back by its
+// logical position. Pages the balancers cannot handle (breaks, generated
+// columns) get a scheduled full distribution instead, so typed text never
+// disappears past a page's bottom. The module also drives page
+// virtualization in long documents through the page runtime.
+(function (root) {
+  'use strict';
+
+  const NOT_FLOW_SELECTOR = '[data-doc-generated],[data-anchor="page"],hr.page-break,hr.section-break';
+  const BREAK_SELECTOR = 'hr.page-break,hr.section-break';
+  const UNSUPPORTED_INSIDE = ':scope > hr.page-break,:scope > hr.section-break,:scope > [data-doc-generated="unequal-column"],'
+    + ':scope > [data-doc-generated="section-fragment"]';
+  const BLOCK_ID = 'data-doc-block-id';
+  const MAX_PULLS_PER_PAGE = 120;
+  const MAX_PUSHES_PER_BOX = 200;
+  const MAX_SETTLE_BOXES = 121;
+  const FULL_DISTRIBUTION_DELAY_MS = 300;
+  const VIRTUAL_THRESHOLD = 60;
+  const VIRTUAL_ROOT_MARGIN = '4300px 0px 4300px';
+  const ATOMIC_TAGS = new Set(['img', 'svg', 'canvas', 'input', 'select', 'textarea', 'video', 'audio', 'iframe', 'object', 'embed', 'math', 'hr']);
+  const ATOMIC_SELECTOR = '.doc-tab,.doc-field,[data-field],.doc-note-ref,.doc-citation,.doc-cross-reference';
+
+  // Pages per slice and time budget by page count and direction.
+  function sliceLimits(pageCount, direction) {
+    if (direction !== 'overflow' && direction !== 'underflow') {
+      throw new TypeError(`sliceLimits needs "overflow" or "underflow", got ${String(direction)}`);
+    }
+    const n = Math.max(0, Number(pageCount) || 0);
+    const pages = n >= 80 ? 2 : (n >= 30 ? 4 : 80);
+    let budgetMs = 24;
+    if (direction === 'overflow' && n >= 30) budgetMs = 7;
+    if (direction === 'underflow') budgetMs = n >= 80 ? 7 : (n >= 30 ? 10 : 24);
+    return { pages, budgetMs };
+  }
+
+  root.OrlixModules.define('OrlixDocumentLiveReflow', {
+    version: '1.0.0',
+    needs: ['OrlixDocumentParagraphSplit', 'OrlixDocumentBlocks'],
+    optional: ['OrlixDocumentSelection'],
+    create(collaborators, scope) {
+      const splitter = collaborators.OrlixDocumentParagraphSplit;
+      const blockModule = collaborators.OrlixDocumentBlocks;
+      const isFn = (value) => typeof value === 'function';
+      const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
+
+      function isAtomic(element) {
+        if (ATOMIC_TAGS.has(tagOf(element)) || element.getAttribute('contenteditable') === 'false') return true;
+        return element.matches(ATOMIC_SELECTOR);
+      }
+
+      // ---- logical positions (block id + offset over all its fragments) ----
+
+      // The top-level flow element holding a node, or null.
+      function flowBlockOf(node) {
+        let element = node && node.nodeType === 3 ? node.parentElement : node;
+        while (element && element.parentElement) {
+          const parent = element.parentElement;
+          if (parent.classList.contains('page-content') || (parent.hasAttribute('data-doc-generated')
+            && parent.getAttribute('data-doc-generated') !== 'section-fragment')) {
+            return element.hasAttribute('data-doc-generated') ? null : element;
+          }
+          element = parent;
+        }
+        return null;
+      }
+
+      // Units (as the paragraph splitter counts them) from a block's start to a point in it.
+      function unitsBefore(block, node, offset) {
+        const range = block.ownerDocument.createRange();
+        range.setStart(block, 0);
+        range.setEnd(node, offset);
+        const holder = block.ownerDocument.createElement('div');
+        holder.appendChild(range.cloneContents());
+        return splitter.storyLength(holder);
+      }
+
+      // The DOM point `units` into a block; the block's end when it is shorter.
+      function pointAt(block, units) {
+        let remaining = Math.max(0, units);
+        const walk = (node) => {
+          for (let child = node.firstChild; child; child = child.nextSibling) {
+            if (child.nodeType === 3) {
+              if (remaining <= child.data.length) return { node: child, offset: remaining };
+              remaining -= child.data.length;
+            } else if (child.nodeType === 1) {
+              if (tagOf(child) === 'br' || isAtomic(child)) {
+                if (remaining === 0) return { node, offset: Array.prototype.indexOf.call(node.childNodes, child) };
+                remaining -= 1;
+              } else {
+                const found = walk(child);
+                if (found) return found;
+              }
+            }
+          }
+          return null;
+        };
+        return walk(block) || { node: block, offset: block.childNodes.length };
+      }
+
+      function createLogicalPositions({ stack, runtime }) {
+        function fragmentsOf(id) {
+          const holder = stack();
+          if (!holder || !id) return [];
+          const escaped = root.CSS && isFn(root.CSS.escape) ? root.CSS.escape(id) : id.replace(/["\\]/g, '\\$&');
+          return Array.from(holder.querySelectorAll(`[${BLOCK_ID}="${escaped}"]`)).filter((element) => flowBlockOf(element) === element);
+        }
+
+        function logicalPoint(node, offset) {
+          let target = node;
+          let at = offset;
+          if (target && target.nodeType === 1 && target.classList.contains('page-content')) {
+            const child = target.childNodes[offset] || null;
+            const before = child ? null : target.lastChild;
+            if (child && child.nodeType === 1) { target = child; at = 0; }
+            else if (before && before.nodeType === 1) { target = before; at = before.childNodes.length; }
+            else return null;
+          }
+          const block = flowBlockOf(target);
+          const id = block && block.getAttribute(BLOCK_ID);
+          if (!id) return null;
+          let base = 0;
+          for (const fragment of fragmentsOf(id)) {
+            if (fragment === block) break;
+            base += splitter.storyLength(fragment);
+          }
+          return { id, offset: base + unitsBefore(block, target, at) };
+        }
+
+        function domPoint(point) {
+          if (!point) return null;
+          let fragments = fragmentsOf(point.id);
+          if (runtime && fragments.length === 0 && isFn(runtime.findPageByBlockId)) {
+            const page = runtime.findPageByBlockId(point.id);
+            if (page && isFn(runtime.ensurePageHydrated)) runtime.ensurePageHydrated(page);
+            fragments = fragmentsOf(point.id);
+          }
+          if (!fragments.length) return null;
+          let base = 0;
+          for (let i = 0; i < fragments.length; i += 1) {
+            const length = splitter.storyLength(fragments[i]);
+            const last = i === fragments.length - 1;
+            if (point.offset < base + length || last) return pointAt(fragments[i], point.offset - base);
+            base += length;
+          }
+          return null;
+        }
+
+        function capture() {
+          const selection = isFn(root.getSelection) ? root.getSelection() : null;
+          if (!selection || selection.rangeCount === 0) return null;
+          const anchor = logicalPoint(selection.anchorNode, selection.anchorOffset);
+          if (!anchor) return null;
+          const focus = selection.isCollapsed ? anchor : logicalPoint(selection.focusNode, selection.focusOffset);
+          return { anchor, focus: focus || anchor };
+        }
+
+        function restore(bookmark) {
+          if (!bookmark || !bookmark.anchor) return false;
+          const anchor = domPoint(bookmark.anchor);
+          const focus = domPoint(bookmark.focus || bookmark.anchor) || anchor;
+          if (!anchor) return false;
+          const selection = root.getSelection();
+          const box = anchor.node.nodeType === 1 ? anchor.node.closest('.page-content') : anchor.node.parentElement.closest('.page-content');
+          const active = root.document.activeElement;
+          if (box && (!active || !box.contains(active))) box.focus({ preventScroll: true });
+          selection.setBaseAndExtent(anchor.node, anchor.offset, focus.node, focus.offset);
+          return true;
+        }
+
+        return { capture, restore, logicalPoint, domPoint };
+      }
+
+      // ---- the editor-core balancers --------------------------------------------
+
+      // options:
+      //   layout()        the layout engine {overflows, runtime, styles, distributeBlocks, isLocked}
+      //   collector       the block collector {canonicalBlocks, serializeCanonicalBlocks, configure}
+      //   pagination()    the pagination state controller or null (dirty marks, resetFromHtml)
+      //   stack(), scroll()  the page stack and its scroll container
+      //   afterRun({direction, pagesChanged})   status, word count, overlay refresh
+      //   afterFullDistribution()                after a fallback distribution
+      //   onHydrate(page), onHydrateBatch(pages) per-page presentation after hydrating
+      //   isPagedView()   false in focus, web or draft layout
+      //   selectedObject() the selected object element or null
+      //   now(), requestFrame(cb), cancelFrame(id), timers {setTimeout, clearTimeout}
+      function create(options = {}) {
+        for (const name of ['layout', 'stack']) {
+          if (!isFn(options[name])) throw new TypeError(`Live reflow needs the function ${name}, got ${String(options[name])}`);
+        }
+        if (!options.collector || !isFn(options.collector.canonicalBlocks)) {
+          throw new TypeError('Live reflow needs the block collector.');
+        }
+        const collector = options.collector;
+        const engine = () => options.layout();
+        const runtime = () => { const e = engine(); return e ? e.runtime : null; };
+        const pagination = () => (isFn(options.pagination) ? options.pagination() : null);
+        const now = isFn(options.now) ? options.now : () => root.performance.now();
+        const requestFrame = isFn(options.requestFrame) ? options.requestFrame : (callback) => root.requestAnimationFrame(callback);
+        const cancelFrame = isFn(options.cancelFrame) ? options.cancelFrame : (id) => root.cancelAnimationFrame(id);
+        const timers = options.timers || root;
+        const pages = () => {
+          const holder = options.stack();
+          return holder ? Array.from(holder.querySelectorAll(':scope > section.doc-page')) : [];
+        };
+        const contentOf = (page) => (page ? page.querySelector(':scope > .page-content') : null);
+        const pageOf = (content) => (content ? content.closest('section.doc-page') : null);
+
+        const fallbackPositions = createLogicalPositions({ stack: options.stack, runtime: { findPageByBlockId: (id) => { const r = runtime(); return r && r.findPageByBlockId ? r.findPageByBlockId(id) : null; }, ensurePageHydrated: (page) => { const r = runtime(); return r ? r.ensurePageHydrated(page) : false; } } });
+        const selectionModule = collaborators.OrlixDocumentSelection || root.OrlixDocumentSelection || null;
+
+        function captureSelection() {
+          if (selectionModule && isFn(selectionModule.captureLogicalSelection)) {
+            try {
+              const bookmark = selectionModule.captureLogicalSelection();
+              if (bookmark) return { shared: bookmark };
+            } catch (error) {
+              root.console.warn('[Orlix Write] Selection capture failed:', error);
+            }
+          }
+          const own = fallbackPositions.capture();
+          return own ? { own } : null;
+        }
+
+        function restoreSelection(bookmark) {
+          if (!bookmark) return false;
+          if (bookmark.shared && selectionModule && isFn(selectionModule.restoreLogicalSelection)) {
+            try {
+              return selectionModule.restoreLogicalSelection(bookmark.shared) !== false;
+            } catch (error) {
+              root.console.warn('[Orlix Write] Selection restore failed:', error);
+              return false;
+            }
+          }
+          return bookmark.own ? fallbackPositions.restore(bookmark.own) : false;
+        }
+
+        const scrollBox = () => (isFn(options.scroll) ? options.scroll() : null);
+
+        function currentViewport() {
+          const box = scrollBox();
+          return box ? { scrollTop: box.scrollTop, scrollLeft: box.scrollLeft } : null;
+        }
+
+        // The scroll position as it was; then the caret is brought into view
+        // only if the move took it out of the visible area.
+        function restoreViewport(anchor) {
+          const box = scrollBox();
+          if (!box || !anchor) return;
+          box.scrollTop = anchor.scrollTop;
+          box.scrollLeft = anchor.scrollLeft;
+          const selection = root.getSelection();
+          if (!selection || selection.rangeCount === 0) return;
+          const rect = selection.getRangeAt(0).getBoundingClientRect();
+          const view = box.getBoundingClientRect();
+          if (!rect || (rect.top === 0 && rect.bottom === 0)) return;
+          if (rect.bottom > view.bottom) box.scrollTop += rect.bottom - view.bottom + 24;
+          else if (rect.top < view.top) box.scrollTop -= view.top - rect.top + 24;
+        }
+
+        const live = {
+          forwardRevision: 0,
+          underflowRevision: 0,
+          overflowFrame: null,
+          underflowFrame: null,
+          forwardContinuation: null,
+          underflowContinuation: null,
+          pendingOverflow: null,
+          pendingUnderflow: null,
+          pendingBookmark: null,
+          sliceLock: false,
+          residualRunning: false,
+          fullTimer: null,
+          virtualFrame: null,
+          stats: null,
+          composing: false,
+          counters: { fullDistributions: 0, fallbacks: 0 },
+        };
+
+        const reflowLocked = () => {
+          const e = engine();
+          return live.sliceLock || live.residualRunning || Boolean(e && isFn(e.isLocked) && e.isLocked());
+        };
+
+        // ---- box helpers ----
+
+        const flowChildren = (box) => Array.from(box.children).filter((child) => !child.matches(NOT_FLOW_SELECTOR));
+
+        function lastFlow(box) {
+          for (let child = box.lastElementChild; child; child = child.previousElementSibling) {
+            if (!child.matches(NOT_FLOW_SELECTOR)) return child;
+          }
+          return null;
+        }
+
+        function firstFlow(box) {
+          for (let child = box.firstElementChild; child; child = child.nextElementSibling) {
+            if (!child.matches(NOT_FLOW_SELECTOR)) return child;
+          }
+          return null;
+        }
+
+        // Objects and proxies stay after the text: the flow ends after its last block.
+        function appendToFlow(box, node) {
+          const last = lastFlow(box);
+          if (last) last.after(node);
+          else box.prepend(node);
+        }
+
+        function prependToFlow(box, node) {
+          const first = firstFlow(box);
+          if (first) first.before(node);
+          else appendToFlow(box, node);
+        }
+
+        function overflows(box) {
+          const e = engine();
+          return Boolean(e && box && box.isConnected && e.overflows(box));
+        }
+
+        function isSupported(box) {
+          if (!box || !box.isConnected) return false;
+          if (box.getAttribute('data-column-flow') === '1') return false;
+          return !box.querySelector(UNSUPPORTED_INSIDE);
+        }
+
+        function isBreak(block) {
+          return Boolean(block) && block.matches(BREAK_SELECTOR);
+        }
+
+        function rulesOf(block) {
+          const e = engine();
+          if (e && e.styles && isFn(e.styles.flowRules)) return e.styles.flowRules(block);
+          const count = (name) => {
+            const value = Math.round(Number(block.getAttribute(name)));
+            return Number.isFinite(value) && value >= 1 ? value : 2;
+          };
+          return {
+            keepNext: block.getAttribute('data-keep-with-next') === '1',
+            keepLines: block.getAttribute('data-keep-lines') === '1',
+            pageBreakBefore: block.getAttribute('data-page-break-before') === '1',
+            widowOrphan: block.getAttribute('data-widow-orphan') !== '0',
+            widows: count('data-widows'),
+            orphans: count('data-orphans'),
+          };
+        }
+
+        function splitRules(block) {
+          const rules = rulesOf(block);
+          return { enabled: rules.widowOrphan, widows: rules.widows, orphans: rules.orphans };
+        }
+
+        function markPage(page, run) {
+          const controller = pagination();
+          const content = contentOf(page);
+          if (controller && content && isFn(controller.markContent)) controller.markContent(content);
+          if (run) run.touched.add(page);
+        }
+
+        // The next page of the same section, hydrated, or null.
+        function followingPage(page) {
+          const next = page.nextElementSibling;
+          if (!next || !next.matches('section.doc-page')) return null;
+          if (next.dataset.sectionId !== page.dataset.sectionId) return null;
+          const r = runtime();
+          if (r && isFn(r.ensurePageHydrated)) r.ensurePageHydrated(next);
+          return next;
+        }
+
+        // The box after a page, creating a page in the same section when the
+        // page is the last of its section.
+        function nextBoxForward(page, run) {
+          const existing = followingPage(page);
+          if (existing) return contentOf(existing);
+          const r = runtime();
+          const fresh = r.insertAfter(page, r.sectionById(page.dataset.sectionId));
+          run.pagesAdded = true;
+          markPage(page, run);
+          markPage(fresh, run);
+          return contentOf(fresh);
+        }
+
+        // One block copied and the start fragments of the same block that follow it, joined.
+        // Null when the pieces no longer form one element (a fragment's tag
+        // was changed): they then stay apart.
+        function mergeFragments(head, tails) {
+          const joined = collector.canonicalBlocksFromNodes([head, ...tails].map((node) => node.cloneNode(true)));
+          if (joined.length !== 1) return null;
+          const merged = joined[0];
+          if (head.getAttribute(splitter.START_MARK) === '1') splitter.markFlowStart(merged);
+          if (tails[tails.length - 1].getAttribute(splitter.END_MARK) === '1') splitter.markFlowEnd(merged);
+          return merged;
+        }
+
+        function caretOffsetIn(block) {
+          const selection = root.getSelection();
+          if (!selection || selection.rangeCount === 0 || !selection.isCollapsed) return -1;
+          if (!block.contains(selection.anchorNode)) return -1;
+          return unitsBefore(block, selection.anchorNode, selection.anchorOffset);
+        }
+
+        // Moves the last block of `box` (or the part that does not fit) to the
+        // start of the next box. Returns the next box, or null when nothing moved.
+        function pushLastBlock(box, run) {
+          const last = lastFlow(box);
+          if (!last || isBreak(last)) return null;
+          const caret = caretOffsetIn(last);
+          const page = pageOf(box);
+          const next = nextBoxForward(page, run);
+          if (!next) return null;
+          const first = firstFlow(next);
+          const merged = first && splitter.flowBoundary(last, first) ? mergeFragments(last, [first]) : null;
+          const joins = Boolean(merged);
+          const moving = merged || last;
+          const lastPlace = { parent: last.parentNode, before: last.nextSibling };
+          const firstPlace = joins ? { parent: first.parentNode, before: first.nextSibling } : null;
+          last.remove();
+          if (joins) first.remove();
+          const e = engine();
+          const parts = splitter.splitBlockToFit(moving, box, {
+            overflows: e.overflows,
+            rules: splitRules(moving),
+            relaxWidowOrphan: caret >= 0,
+            minTextOffset: caret >= 0 ? caret : 0,
+          });
+          if (parts) {
+            appendToFlow(box, parts[0]);
+            prependToFlow(next, parts[1]);
+            if (/^h[1-6]$/.test(tagOf(moving))) run.headingsCut = true;
+          } else if (flowChildren(box).length === 0 && flowChildren(next).length === 0) {
+            lastPlace.parent.insertBefore(last, lastPlace.before);
+            if (joins) firstPlace.parent.insertBefore(first, firstPlace.before);
+            return null;
+          } else {
+            prependToFlow(next, moving);
+          }
+          markPage(page, run);
+          markPage(pageOf(next), run);
+          return next;
+        }
+
+        function startLiveRun(token, bookmark, visualAnchor) {
+          return {
+            token, bookmark, visualAnchor, changed: false, slices: 0, totalMs: 0, maxSliceMs: 0,
+            touched: new Set(), pagesAdded: false, pagesRemoved: false, headingsCut: false,
+          };
+        }
+
+        function finishLiveRun(direction, run, pageCount) {
+          live.stats = {
+            direction,
+            slices: run.slices,
+            totalMs: Math.round(run.totalMs * 100) / 100,
+            maxSliceMs: Math.round(run.maxSliceMs * 100) / 100,
+            pages: pageCount,
+          };
+          return live.stats;
+        }
+
+        function noteSlice(run, started) {
+          const spent = now() - started;
+          run.slices += 1;
+          run.totalMs += spent;
+          run.maxSliceMs = Math.max(run.maxSliceMs, spent);
+        }
+
+        // What every run that changed the pages ends with.
+        function settleRun(direction, run) {
+          finishLiveRun(direction, run, run.touched.size);
+          const r = runtime();
+          const e = engine();
+          if (run.pagesAdded || run.pagesRemoved) {
+            r.renumber();
+            r.refreshPageDecorations({
+              applyParagraphStyle: e.styles && isFn(e.styles.applyParagraphStyleByName)
+                ? (element, name) => e.styles.applyParagraphStyleByName(element, name) : null,
+            });
+          }
+          if ((run.pagesAdded || run.pagesRemoved || run.headingsCut) && e.styles && isFn(e.styles.applyHeadingNumbering)) {
+            e.styles.applyHeadingNumbering(options.stack());
+          }
+          restoreSelection(run.bookmark);
+          restoreViewport(run.visualAnchor);
+          requestFrame(() => requestFrame(() => restoreViewport(run.visualAnchor)));
+          if (isFn(options.afterRun)) options.afterRun({ direction, pagesChanged: run.pagesAdded || run.pagesRemoved });
+          if (run.pagesAdded || run.pagesRemoved) schedulePageVirtualization();
+        }
+
+        function balanceLiveOverflowForward(startContent, run = null) {
+          if (reflowLocked() || !startContent || !startContent.isConnected || !isSupported(startContent)) return false;
+          if (!overflows(startContent)) {
+            if (run && run.token === live.forwardRevision && run.changed) {
+              settleRun('overflow', run);
+              residualCheck(run);
+            }
+            return false;
+          }
+          if (!run) {
+            live.forwardRevision += 1;
+            run = startLiveRun(live.forwardRevision, captureSelection(), currentViewport());
+          } else if (run.token !== live.forwardRevision) {
+            return false;
+          }
+          const limits = sliceLimits(pages().length, 'overflow');
+          const started = now();
+          let box = startContent;
+          let boxes = 0;
+          let stuck = false;
+          live.sliceLock = true;
+          try {
+            while (overflows(box) && !stuck) {
+              if (boxes >= limits.pages || now() - started > limits.budgetMs) break;
+              let next = null;
+              for (let pushes = 0; pushes < MAX_PUSHES_PER_BOX && overflows(box); pushes += 1) {
+                const reached = pushLastBlock(box, run);
+                if (!reached) {
+                  stuck = true;
+                  break;
+                }
+                run.changed = true;
+                next = reached;
+              }
+              boxes += 1;
+              if (!next || !isSupported(next)) break;
+              box = next;
+            }
+          } finally {
+            live.sliceLock = false;
+            noteSlice(run, started);
+          }
+          if (!stuck && box.isConnected && isSupported(box) && overflows(box)) {
+            restoreSelection(run.bookmark);
+            restoreViewport(run.visualAnchor);
+            if (live.forwardContinuation !== null) cancelFrame(live.forwardContinuation);
+            const continued = run;
+            const from = box;
+            live.forwardContinuation = requestFrame(() => {
+              live.forwardContinuation = null;
+              balanceLiveOverflowForward(from, continued);
+            });
+            return true;
+          }
+          if (run.changed) {
+            settleRun('overflow', run);
+            residualCheck(run);
+          }
+          return run.changed;
+        }
+
+        // ---- underflow ----
+
+        function hasFootnotes(page) {
+          const notes = page.querySelector(':scope > .page-footnotes');
+          return Boolean(notes && (notes.textContent || '').trim());
+        }
+
+        function removableEmptyLivePage(page) {
+          const list = pages();
+          if (!page || list[0] === page || page.dataset.explicitPageStart === '1') return false;
+          const r = runtime();
+          if (r && isFn(r.ensurePageHydrated)) r.ensurePageHydrated(page);
+          const box = contentOf(page);
+          if (!box || flowChildren(box).length > 0) return false;
+          if (box.querySelector('[data-anchor="page"]') || hasFootnotes(page)) return false;
+          return true;
+        }
+
+        function removePage(page, run) {
+          const index = pages().indexOf(page);
+          const box = contentOf(page);
+          const empty = !box || !box.firstChild;
+          page.remove();
+          run.pagesRemoved = true;
+          run.touched.add(page);
+          runtime().renumber();
+          const controller = pagination();
+          if (controller) {
+            if (empty && isFn(controller.markEmptyPageRemoval)) controller.markEmptyPageRemoval(index);
+            else if (isFn(controller.markPageRemoval)) controller.markPageRemoval(index);
+          }
+        }
+
+        const fitsAtEnd = (box, block) => {
+          appendToFlow(box, block);
+          const fits = !overflows(box);
+          block.remove();
+          return fits;
+        };
+
+        // Pulls blocks from the start of the following boxes into `box`.
+        // Returns {changed, removedNext}.
+        function pullInto(box, run, deadline) {
+          const page = pageOf(box);
+          let changed = false;
+          let nextPage = followingPage(page);
+          for (let pulls = 0; pulls < MAX_PULLS_PER_PAGE && nextPage; pulls += 1) {
+            if (now() > deadline) return { changed, timedOut: true };
+            const next = contentOf(nextPage);
+            if (!isSupported(next)) break;
+            markPage(page, run);
+            markPage(nextPage, run);
+            const first = firstFlow(next);
+            if (!first) {
+              if (!removableEmptyLivePage(nextPage)) break;
+              const after = followingPage(nextPage);
+              removePage(nextPage, run);
+              changed = true;
+              nextPage = after;
+              continue;
+            }
+            const rules = rulesOf(first);
+            if (isBreak(first) || (rules.pageBreakBefore && splitter.flowBoundary(lastFlow(box), first) === false)) break;
+            if (rules.keepNext && !splitter.flowBoundary(lastFlow(box), first)) {
+              const second = first.nextElementSibling && !first.nextElementSibling.matches(NOT_FLOW_SELECTOR) ? first.nextElementSibling : null;
+              if (!second || isBreak(second) || rulesOf(second).pageBreakBefore) break;
+              const e = engine();
+              if (!e.blockPairFits(box, first, second)) break;
+              const hold = next.ownerDocument.createComment('orlix-pull');
+              first.before(hold);
+              appendToFlow(box, first);
+              first.after(second);
+              if (overflows(box)) {
+                hold.after(first, second);
+                hold.remove();
+                break;
+              }
+              hold.remove();
+              changed = true;
+              continue;
+            }
+            const last = lastFlow(box);
+            const merged = last && splitter.flowBoundary(last, first) ? mergeFragments(last, [first]) : null;
+            if (merged) {
+              const hold = next.ownerDocument.createComment('orlix-pull');
+              first.before(hold);
+              last.remove();
+              first.remove();
+              if (fitsAtEnd(box, merged)) {
+                appendToFlow(box, merged);
+                hold.remove();
+                changed = true;
+                continue;
+              }
+              const parts = splitter.splitBlockToFit(merged, box, { overflows: engine().overflows, rules: splitRules(merged) });
+              if (parts && splitter.storyLength(parts[0]) > splitter.storyLength(last)) {
+                appendToFlow(box, parts[0]);
+                hold.replaceWith(parts[1]);
+                return { changed: true };
+              }
+              appendToFlow(box, last);
+              hold.replaceWith(first);
+              break;
+            }
+            const hold = next.ownerDocument.createComment('orlix-pull');
+            first.before(hold);
+            appendToFlow(box, first);
+            if (!overflows(box)) {
+              hold.remove();
+              changed = true;
+              continue;
+            }
+            first.remove();
+            hold.replaceWith(first);
+            if (rules.keepLines) break;
+            const parts = splitter.splitBlockToFit(first, box, { overflows: engine().overflows, rules: splitRules(first) });
+            if (!parts) break;
+            appendToFlow(box, parts[0]);
+            first.replaceWith(parts[1]);
+            if (/^h[1-6]$/.test(tagOf(first))) run.headingsCut = true;
+            return { changed: true };
+          }
+          return { changed };
+        }
+
+        function removeTrailingEmptyPages(run) {
+          for (;;) {
+            const list = pages();
+            if (list.length <= 1) return;
+            const last = list[list.length - 1];
+            if (!removableEmptyLivePage(last)) return;
+            removePage(last, run);
+          }
+        }
+
+        // The box an underflow run starts with: the page before the edited one
+        // when it is of the same section, so emptied text on the edited page
+        // can be pulled back too.
+        function underflowStart(content) {
+          const page = pageOf(content);
+          const before = page && page.previousElementSibling;
+          if (before && before.matches('section.doc-page') && before.dataset.sectionId === page.dataset.sectionId
+            && !before.hasAttribute('data-virtualized-page') && isSupported(contentOf(before))) return contentOf(before);
+          return content;
+        }
+
+        function balanceLiveUnderflowBackward(startContent, bookmark = null, run = null) {
+          if (reflowLocked() || !startContent || !startContent.isConnected || !isSupported(startContent)) return false;
+          if (!run) {
+            live.underflowRevision += 1;
+            run = startLiveRun(live.underflowRevision, bookmark || captureSelection(), currentViewport());
+            run.mustReach = pageOf(startContent);
+          } else if (run.token !== live.underflowRevision) {
+            return false;
+          }
+          const limits = sliceLimits(pages().length, 'underflow');
+          const started = now();
+          const deadline = started + limits.budgetMs;
+          let box = run.resumeFrom || underflowStart(startContent);
+          let done = 0;
+          let continueFrom = null;
+          live.sliceLock = true;
+          try {
+            while (box && box.isConnected && isSupported(box)) {
+              if (done >= limits.pages || now() > deadline) {
+                continueFrom = box;
+                break;
+              }
+              const result = pullInto(box, run, deadline);
+              done += 1;
+              if (result.changed) run.changed = true;
+              if (result.timedOut) {
+                continueFrom = box;
+                break;
+              }
+              const page = pageOf(box);
+              const reachedStart = !run.mustReach || !run.mustReach.isConnected || page === run.mustReach
+                || Boolean(page.compareDocumentPosition(run.mustReach) & 2);
+              if (!result.changed && reachedStart) break;
+              const next = followingPage(page);
+              box = next ? contentOf(next) : null;
+            }
+          } finally {
+            live.sliceLock = false;
+            noteSlice(run, started);
+          }
+          if (continueFrom) {
+            run.resumeFrom = continueFrom;
+            restoreSelection(run.bookmark);
+            restoreViewport(run.visualAnchor);
+            if (live.underflowContinuation !== null) cancelFrame(live.underflowContinuation);
+            const continued = run;
+            live.underflowContinuation = requestFrame(() => {
+              live.underflowContinuation = null;
+              balanceLiveUnderflowBackward(startContent, null, continued);
+            });
+            return true;
+          }
+          live.sliceLock = true;
+          try {
+            removeTrailingEmptyPages(run);
+          } finally {
+            live.sliceLock = false;
+          }
+          if (run.changed || run.pagesRemoved) {
+            run.changed = true;
+            settleRun('underflow', run);
+            return true;
+          }
+          requestFrame(() => restoreSelection(run.bookmark));
+          return false;
+        }
+
+        // ---- schedulers ----
+
+        function scheduleLiveOverflowBalance(content) {
+          live.pendingOverflow = content;
+          if (live.overflowFrame !== null) return;
+          live.overflowFrame = requestFrame(() => {
+            live.overflowFrame = null;
+            const box = live.pendingOverflow;
+            live.pendingOverflow = null;
+            if (box && box.isConnected && overflows(box)) balanceLiveOverflowForward(box);
+          });
+        }
+
+        function scheduleLiveUnderflowBalance(content) {
+          live.pendingUnderflow = content;
+          live.pendingBookmark = captureSelection();
+          if (live.underflowFrame !== null) return;
+          live.underflowFrame = requestFrame(() => {
+            live.underflowFrame = null;
+            const box = live.pendingUnderflow;
+            const bookmark = live.pendingBookmark;
+            live.pendingUnderflow = null;
+            live.pendingBookmark = null;
+            if (box && box.isConnected && !overflows(box)) balanceLiveUnderflowBackward(box, bookmark);
+          });
+        }
+
+        // ---- full distribution fallback ----
+
+        // Lays the document out again from its canonical blocks and resets
+        // the incremental store to match; selection and scroll come back.
+        function runFullDistribution() {
+          const e = engine();
+          if (!e || live.residualRunning || (isFn(e.isLocked) && e.isLocked())) return false;
+          live.residualRunning = true;
+          try {
+            const bookmark = captureSelection();
+            const anchor = currentViewport();
+            const blocks = collector.canonicalBlocks();
+            const html = collector.serializeCanonicalBlocks(blocks.map((block) => block.cloneNode(true)));
+            const result = e.distributeBlocks(blocks, { adopt: true });
+            if (result === false) return false;
+            live.counters.fullDistributions += 1;
+            const controller = pagination();
+            if (controller && isFn(controller.resetFromHtml)) controller.resetFromHtml(html);
+            restoreSelection(bookmark);
+            restoreViewport(anchor);
+          } finally {
+            live.residualRunning = false;
+          }
+          if (isFn(options.afterFullDistribution)) options.afterFullDistribution();
+          if (isFn(options.afterRun)) options.afterRun({ direction: 'full', pagesChanged: true });
+          settleRenderedPageOverflow();
+          schedulePageVirtualization();
+          return true;
+        }
+
+        function scheduleFullDistribution() {
+          live.counters.fallbacks += 1;
+          if (live.fullTimer !== null) timers.clearTimeout(live.fullTimer);
+          live.fullTimer = timers.setTimeout(() => {
+            live.fullTimer = null;
+            if (reflowLocked() || live.composing) {
+              scheduleFullDistribution();
+              return;
+            }
+            runFullDistribution();
+          }, FULL_DISTRIBUTION_DELAY_MS);
+        }
+
+        function anySupportedOverflow() {
+          for (const page of pages()) {
+            if (page.hasAttribute('data-virtualized-page')) continue;
+            const box = contentOf(page);
+            if (isSupported(box) && overflows(box)) return true;
+          }
+          return false;
+        }
+
+        function residualCheck(run) {
+          if (!run.changed || live.residualRunning) return false;
+          if (!anySupportedOverflow()) return false;
+          return runFullDistribution();
+        }
+
+        // Balances forward every supported page that overflows after a full
+        // distribution, in page order.
+        function settleRenderedPageOverflow() {
+          if (reflowLocked()) return false;
+          let changed = false;
+          let examined = 0;
+          for (const page of pages()) {
+            if (examined >= MAX_SETTLE_BOXES) break;
+            if (!page.isConnected || page.hasAttribute('data-virtualized-page')) continue;
+            examined += 1;
+            const box = contentOf(page);
+            if (isSupported(box) && overflows(box) && balanceLiveOverflowForward(box)) changed = true;
+          }
+          return changed;
+        }
+
+        // ---- the input hook ----
+
+        // Called for every input event of a page content box, before the
+        // session's change notification.
+        function afterInput(event) {
+          if (!event || !event.target || !isFn(event.target.closest)) return false;
+          if (event.type === 'compositionstart') {
+            live.composing = true;
+            return false;
+          }
+          if (event.type === 'compositionend') live.composing = false;
+          else if (event.isComposing) return false;
+          const content = event.target.closest('.page-content');
+          if (!content || reflowLocked()) return false;
+          const controller = pagination();
+          if (controller && isFn(controller.markContent)) controller.markContent(content);
+          if (overflows(content)) {
+            if (isSupported(content)) scheduleLiveOverflowBalance(content);
+            else scheduleFullDistribution();
+            return true;
+          }
+          const inputType = String(event.inputType || '');
+          if (inputType.startsWith('delete') || event.type === 'compositionend') {
+            if (isSupported(content)) scheduleLiveUnderflowBalance(content);
+            return true;
+          }
+          return false;
+        }
+
+        // ---- page virtualization ----
+
+        function selectionPages() {
+          const selection = root.getSelection ? root.getSelection() : null;
+          const out = new Set();
+          const add = (node) => {
+            const element = node && node.nodeType === 3 ? node.parentElement : node;
+            const page = element && isFn(element.closest) ? element.closest('section.doc-page') : null;
+            if (page) out.add(page);
+          };
+          if (selection) {
+            add(selection.anchorNode);
+            add(selection.focusNode);
+          }
+          add(root.document.activeElement);
+          if (isFn(options.selectedObject)) add(options.selectedObject());
+          return out;
+        }
+
+        function canVirtualizePage(page) {
+          if (reflowLocked() || live.composing || !page || !page.isConnected) return false;
+          if (isFn(options.isPagedView) && options.isPagedView() === false) return false;
+          if (isFn(options.isSelectionDragging) && options.isSelectionDragging()) return false;
+          if (selectionPages().has(page)) return false;
+          const controller = pagination();
+          if (controller && isFn(controller.dirty)) {
+            const range = controller.dirty();
+            if (range && range.structural) return false;
+            const index = pages().indexOf(page);
+            if (range && !range.empty && index >= range.first && index <= range.last) return false;
+          }
+          return true;
+        }
+
+        function configureRuntime() {
+          const r = runtime();
+          if (!r || !isFn(r.configureVirtualization) || live.runtimeConfigured === r) return r;
+          r.configureVirtualization({
+            scroll: scrollBox,
+            canDehydrate: canVirtualizePage,
+            threshold: VIRTUAL_THRESHOLD,
+            rootMargin: VIRTUAL_ROOT_MARGIN,
+            onHydrate: isFn(options.onHydrate) ? options.onHydrate : null,
+            onHydrateBatch: isFn(options.onHydrateBatch) ? options.onHydrateBatch : null,
+            onMissingSnapshot: (page) => root.console.warn('[Orlix Write] A page came back without its saved content:', page.dataset.page),
+          });
+          if (isFn(collector.configure)) collector.configure({ peekContentHtml: (page) => r.peekContentHtml(page) });
+          live.runtimeConfigured = r;
+          return r;
+        }
+
+        function schedulePageVirtualization() {
+          if (live.virtualFrame !== null) return;
+          live.virtualFrame = requestFrame(() => {
+            live.virtualFrame = null;
+            const r = configureRuntime();
+            if (r && isFn(r.refresh)) r.refresh();
+          });
+        }
+
+        function hydrateAllPages() {
+          const r = runtime();
+          return r && isFn(r.hydrateAll) ? r.hydrateAll() : 0;
+        }
+
+        function isDehydrated(page) {
+          return Boolean(page) && page.getAttribute('data-virtualized-page') === '1';
+        }
+
+        configureRuntime();
+
+        return {
+          afterInput,
+          scheduleLiveOverflowBalance,
+          scheduleLiveUnderflowBalance,
+          balanceLiveOverflowForward,
+          balanceLiveUnderflowBackward,
+          settleRenderedPageOverflow,
+          scheduleFullDistribution,
+          runFullDistribution,
+          startLiveRun,
+          finishLiveRun,
+          liveStats: () => (live.stats ? { ...live.stats } : null),
+          resetLiveStats() { live.stats = null; },
+          counters: () => ({ ...live.counters }),
+          isSupported,
+          removableEmptyLivePage,
+          canVirtualizePage,
+          schedulePageVirtualization,
+          hydrateAllPages,
+          isDehydrated,
+          captureSelection,
+          restoreSelection,
+        };
+      }
+
+      return {
+        VIRTUAL_THRESHOLD,
+        VIRTUAL_ROOT_MARGIN,
+        sliceLimits,
+        createLogicalPositions,
+        create,
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);
