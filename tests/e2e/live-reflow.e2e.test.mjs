@@ -107,19 +107,21 @@ describe('live reflow while typing', () => {
     });
     assert.ok(setup.pages >= 280, `a long document (${setup.pages} pages)`);
     // Caret at the end of the last full block of page 150.
-    const target = await app.run(() => {
+    const target = await app.run(async () => {
       const t = window.__orlixLive;
       const page = t.pages()[149];
       page.scrollIntoView({ block: 'center' });
-      const blocks = Array.from(t.box(page).children).filter((b) => b.getAttribute('data-orlix-flow-continuation-end') !== '1' && b.getAttribute('data-orlix-flow-continuation-start') !== '1');
-      const block = blocks[blocks.length - 1];
-      return block.getAttribute('data-doc-block-id');
+      await t.frames(4);
+      const block = t.box(page).lastElementChild;
+      block.setAttribute('data-test-target', '1');
+      return true;
     });
     await app.run(() => window.__orlixLive.frames(3));
     const virtual = await app.run(() => window.OrlixDocumentProfile.layout().runtime.state());
     assert.ok(virtual.virtualizedPages > 100, `far pages are dehydrated: ${JSON.stringify(virtual)}`);
     assert.ok(virtual.hydratedPages < setup.pages, 'not every page is hydrated');
-    await app.run((id) => window.__orlixLive.placeCaret(`[data-doc-block-id="${id}"]`, 'end'), target);
+    assert.ok(target);
+    await app.run(() => window.__orlixLive.placeCaret('[data-test-target="1"]', 'end'));
     const before = await app.run(() => window.__orlixLive.savedText());
     await app.run(() => window.__orlixLive.watchPages());
     const typed = ' typing deep inside a long document keeps far pages untouched and sound';

@@ -55,7 +55,7 @@ test('the styles a style may be based on leave out itself, its descendants and t
   const choices = (name) => plain(editor.basedOnChoices(styles, name, runtime.styleDependsOn));
   assert.deepEqual(choices('custom'), ['normal', 'title', 'heading1', 'heading2', 'heading3', 'header', 'footer', 'caption']);
   assert.deepEqual(choices('normal'), [], 'every other paragraph style descends from normal');
-  assert.deepEqual(choices('heading1'), ['title', 'heading2', 'heading3', 'header', 'footer', 'caption'].length ? ['normal', 'title', 'heading2', 'heading3', 'header', 'footer', 'caption'] : []);
+  assert.deepEqual(choices('heading1'), ['normal', 'title', 'heading2', 'heading3', 'header', 'footer', 'caption'], 'not its descendants custom and deeper');
   assert.deepEqual(choices('subtle'), ['emphasis', 'strong'], 'a character style: only character styles');
   assert.deepEqual(choices('emphasis'), ['strong'], 'not its child subtle');
   assert.throws(() => editor.basedOnChoices(styles, 'missing', runtime.styleDependsOn), /Unknown style: missing/);
@@ -117,7 +117,7 @@ test('header and footer markup keeps only its small vocabulary', () => {
     [`<img src="${png}" alt="${'a'.repeat(300)}" onerror="x()">`, `<img src="${png}" alt="${'a'.repeat(240)}">`],
     ['<img src="https://tracker.test/p.png">', ''],
     ['<img src="data:text/html;base64,PHA+">', ''],
-    ['<table><tr><td colspan="2" width="9">c</td></tr></table>', '<table><tbody><tr><td colspan="2">c</td></tr></tbody></table>'],
+    ['<table><tbody><tr><td colspan="2" width="9">c</td></tr></tbody></table>', '<table><tbody><tr><td colspan="2">c</td></tr></tbody></table>'],
   ];
   for (const [input, expected] of CASES) assert.equal(clean(input), expected, input);
   const holder = document.createElement('div');

@@ -388,10 +388,20 @@
         // One block copied and the start fragments of the same block that follow it, joined.
         // Null when the pieces no longer form one element (a fragment's tag
         // was changed): they then stay apart.
+        // An emptied piece (its text all deleted) adds nothing but its line
+        // break; a space left at the end of the joined text would collapse
+        // and swallow the next Backspace, so it becomes a no-break space, as
+        // typing makes it.
         function mergeFragments(head, tails) {
-          const joined = collector.canonicalBlocksFromNodes([head, ...tails].map((node) => node.cloneNode(true)));
+          const filled = tails.filter((tail) => !blockModule.isEmptyBlock(tail));
+          const joined = collector.canonicalBlocksFromNodes([head, ...filled].map((node) => node.cloneNode(true)));
           if (joined.length !== 1) return null;
           const merged = joined[0];
+          if (filled.length < tails.length) {
+            let last = merged.lastChild;
+            while (last && last.nodeType === 1 && last.lastChild && tagOf(last) !== 'br') last = last.lastChild;
+            if (last && last.nodeType === 3 && last.data.endsWith(' ')) last.data = `${last.data.slice(0, -1)}\u00a0`;
+          }
           if (head.getAttribute(splitter.START_MARK) === '1') splitter.markFlowStart(merged);
           if (tails[tails.length - 1].getAttribute(splitter.END_MARK) === '1') splitter.markFlowEnd(merged);
           return merged;

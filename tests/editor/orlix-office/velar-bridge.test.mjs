@@ -28,7 +28,7 @@ function desktop(handlers = {}, globals = {}) {
   return { ...env, velar, api: env.scope.orlixDesktop, facade: env.scope.OrlixPlatform };
 }
 
-function packageTarget(path, { owner = OWNER, content = { title: 'Essay', blocks: [] } } = {}) {
+function packageTarget(path, { owner = OWNER, content = { projectType: 'document', title: 'Essay', blocks: [] } } = {}) {
   return {
     path,
     token: `token-${path}`,
@@ -60,7 +60,7 @@ test('open decodes, inspects with the package options, migrates and records the 
     path: '/home/ana/Essay.owrite',
     name: 'Essay.owrite',
     format: 'owrite',
-    data: { title: 'Essay', blocks: [], migrated: true },
+    data: { projectType: 'document', title: 'Essay', blocks: [], migrated: true },
     manifest: { projectId: 'p-1', title: 'Essay' },
     authorship: { studentOwner: OWNER, events: [] },
     verification: { status: 'verified' },
@@ -79,7 +79,9 @@ test('a cancelled or failed open leaves the open project as it was', async () =>
   let answer = first;
   const { api, pkg, logged } = desktop({
     pick_project: () => answer,
-    open_recent_project: () => packageTarget('/docs/Broken.owrite'),
+    open_recent_project: ({ path }) => (path === '/docs/Sheet.owrite'
+      ? packageTarget(path, { content: { projectType: 'sheet', title: 'Sheet' } })
+      : packageTarget('/docs/Broken.owrite')),
     record_recent_project: () => { throw 'recent list is read-only'; },
   });
   await api.openProject();
@@ -88,6 +90,11 @@ test('a cancelled or failed open leaves the open project as it was', async () =>
   assert.deepEqual(plain(await api.openProject()), { canceled: true });
   pkg.failInspect = 'The project file is damaged.';
   await assert.rejects(api.openProjectPath('/docs/Broken.owrite'), { message: 'The project file is damaged.' });
+  assert.equal(api.getProjectPath(), '/docs/First.owrite');
+  pkg.failInspect = null;
+  // A package that is not a document is refused before it becomes the project
+  // the next save would write to.
+  await assert.rejects(api.openProjectPath('/docs/Sheet.owrite'), { message: 'Invalid document project.' });
   assert.equal(api.getProjectPath(), '/docs/First.owrite');
 });
 

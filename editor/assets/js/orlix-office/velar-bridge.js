@@ -121,6 +121,9 @@
           }
           const bytes = platform.base64Bytes(target.packageBase64);
           const read = await webApi.readProjectPackage(bytes);
+          // Only a document the editor can load becomes the current project:
+          // adopting anything else would point the next save at that file.
+          if (!isObject(read.data) || read.data.projectType !== 'document') throw new Error('Invalid document project.');
           state.project = {
             path: String(target.path || ''), token: target.token, bytes,
             manifest: read.manifest, authorship: read.authorship, verification: read.verification,

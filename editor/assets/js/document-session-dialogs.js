@@ -1,0 +1,691 @@
+// The editor session's dialogs and ribbon entries: the "New document" dialog,
+// "Document properties", the word-count dialog, the history list that opens
+// under a History button, and the History groups (Undo, Redo, History) whose
+// buttons follow the edit history, plus File > Document > Properties and
+// Review > Proofing > Word count. Dialogs are in-page, answer with promises
+// and work from the keyboard: Enter confirms, Escape cancels.
+(function (root) {
+  'use strict';
+
+  const UNTITLED = 'Untitled document';
+  const PAGE_SIZES = Object.freeze(['A4', 'Letter', 'Legal', 'A5', 'A3']);
+  const ORIENTATIONS = Object.freeze(['portrait', 'landscape']);
+  const MARGIN_PRESETS = Object.freeze(['normal', 'narrow', 'wide']);
+  const HISTORY_ACTIONS = Object.freeze(['undo', 'redo', 'show']);
+  // Ribbon tab order; a tab this module adds goes before the first later one.
+  const TAB_ORDER = Object.freeze(['file', 'home', 'insert', 'draw', 'layout', 'references', 'review', 'view',
+    'table', 'image', 'object', 'chart']);
+  const POPOVER_GAP = 6;
+  const POPOVER_MARGIN = 8;
+  const SVG_NS = 'http://www.w3.org/2000/svg';
+  const ICONS = Object.freeze({
+    undo: ['M9 14L4 9l5-5', 'M4 9h10a6 6 0 0 1 0 12h-3'],
+    redo: ['M15 14l5-5-5-5', 'M20 9H10a6 6 0 0 0 0 12h3'],
+    show: ['M4 6h10', 'M4 12h10', 'M4 18h10', 'M18 5v14', 'M16 17l2 2 2-2'],
+    wordCount: ['M4 5h16v14H4z', 'M7 9h3M7 12h6M7 15h4', 'M15 9l2 6'],
+  });
+
+  root.OrlixModules.define('OrlixDocumentSessionDialogs', {
+    version: '1.0.0',
+    needs: [],
+    optional: [],
+    create(collaborators, scope) {
+      const isFn = (value) => typeof value === 'function';
+      const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+      const describe = (value) => {
+        try {
+          const text = JSON.stringify(value);
+          return text === undefined ? String(value) : text;
+        } catch (_) {
+          return String(value);
+        }
+      };
+
+      // ---- decisions (no DOM) ---------------------------------------------------
+
+      function pick(name, value, allowed) {
+        if (!allowed.includes(value)) {
+          throw new RangeError(`The new-document ${name} must be one of ${allowed.join(', ')}, got ${describe(value)}`);
+        }
+        return value;
+      }
+
+      // The fields the session builds a new document from; an empty title
+      // stands for "Untitled document".
+      function newDocumentFields(values) {
+        if (!isRecord(values)) throw new TypeError(`The new-document fields must be a record, got ${describe(values)}`);
+        const title = typeof values.title === 'string' ? values.title.trim() : '';
+        return {
+          title: title || UNTITLED,
+          size: pick('page size', values.size, PAGE_SIZES),
+          orientation: pick('orientation', values.orientation, ORIENTATIONS),
+          margins: pick('margins', values.margins, MARGIN_PRESETS),
+        };
+      }
+
+      // What the properties dialog hands back to the session.
+      function propertiesAnswer(values) {
+        if (!isRecord(values)) throw new TypeError(`The properties must be a record, got ${describe(values)}`);
+        const text = (value) => (typeof value === 'string' ? value : '');
+        return { title: text(values.title), author: text(values.author), description: text(values.description) };
+      }
+
+      // A date and time of the model in the user's locale; "" for none.
+      function formatDateTime(iso, locale) {
+        if (typeof iso !== 'string' || !iso) return '';
+        const date = new Date(iso);
+        if (Number.isNaN(date.getTime())) return '';
+        return date.toLocaleString(locale || undefined);
+      }
+
+      function formatClock(ms, locale) {
+        const date = new Date(Number(ms));
+        if (Number.isNaN(date.getTime())) return '';
+        return date.toLocaleTimeString(locale || undefined, { hour: '2-digit', minute: '2-digit' });
+      }
+
+      // The history list: "position/count" and one row per entry, the
+      // current one marked "current" and the undone ones "future".
+      function historyView(rows, locale) {
+        if (!Array.isArray(rows)) throw new TypeError(`The history list needs a list of entries, got ${describe(rows)}`);
+        const current = rows.findIndex((row) => row && row.current === true);
+        return {
+          count: `${current + 1}/${rows.length}`,
+          rows: rows.map((row, position) => ({
+            index: Number.isInteger(row.index) ? row.index : position,
+            label: String(row.label || ''),
+            time: formatClock(row.time, locale),
+            state: row.current ? 'current' : (row.future ? 'future' : 'past'),
+          })),
+        };
+      }
+
+      // Where the history list goes: 6 px below its button, or above it when
+      // there is no room below, and 8 px inside the window either way.
+      function popoverPosition(anchor, size, viewport) {
+        for (const [name, value, keys] of [['anchor', anchor, ['left', 'top', 'bottom']], ['size', size, ['width', 'height']], ['viewport', viewport, ['width', 'height']]]) {
+          if (!isRecord(value) || keys.some((key) => !Number.isFinite(value[key]))) {
+            throw new TypeError(`popoverPosition needs a ${name} with ${keys.join(', ')}, got ${describe(value)}`);
+          }
+        }
+        let top = anchor.bottom + POPOVER_GAP;
+        let above = false;
+        if (top + size.height > viewport.height - POPOVER_MARGIN) {
+          above = true;
+          top = anchor.top - POPOVER_GAP - size.height;
+        }
+        const highest = viewport.height - POPOVER_MARGIN - size.height;
+        top = Math.max(POPOVER_MARGIN, Math.min(top, highest));
+        const widest = viewport.width - POPOVER_MARGIN - size.width;
+        const left = Math.max(POPOVER_MARGIN, Math.min(anchor.left, widest));
+        return { left, top, above };
+      }
+
+      // The word-count dialog's rows, in the order they are shown.
+      function wordCountRows(figures) {
+        if (!isRecord(figures)) throw new TypeError(`The word count needs its figures, got ${describe(figures)}`);
+        const number = (key) => {
+          const value = Number(figures[key]);
+          if (!Number.isFinite(value) || value < 0) throw new RangeError(`The word count ${key} must be a count, got ${describe(figures[key])}`);
+          return value;
+        };
+        return [
+          ['Words', number('words')],
+          ['Paragraphs', number('paragraphs')],
+          ['Characters (no spaces)', number('charactersWithoutSpaces')],
+          ['Characters (with spaces)', number('charactersWithSpaces')],
+          ['Pages', Math.max(1, number('pages'))],
+        ];
+      }
+
+      // Which History buttons are usable.
+      function historyButtonStates(history) {
+        if (!history) return { undo: false, redo: false, show: false };
+        return {
+          undo: Boolean(history.canUndo()),
+          redo: Boolean(history.canRedo()),
+          show: history.size() > 0,
+        };
+      }
+
+      // ---- page helpers -----------------------------------------------------------
+
+      const doc = () => scope.document;
+      const locale = () => {
+        const d = doc();
+        return (d && d.documentElement && d.documentElement.lang) || undefined;
+      };
+
+      function element(tag, className, text) {
+        const node = doc().createElement(tag);
+        if (className) node.className = className;
+        if (text !== undefined) node.textContent = text;
+        return node;
+      }
+
+      function icon(paths) {
+        const svg = doc().createElementNS(SVG_NS, 'svg');
+        svg.setAttribute('viewBox', '0 0 24 24');
+        svg.setAttribute('aria-hidden', 'true');
+        for (const d of paths) {
+          const path = doc().createElementNS(SVG_NS, 'path');
+          path.setAttribute('d', d);
+          svg.appendChild(path);
+        }
+        return svg;
+      }
+
+      let sequence = 0;
+      const nextId = (stem) => { sequence += 1; return `orlix-session-${stem}-${sequence}`; };
+
+      // A labelled form control.
+      function field(label, control, wide) {
+        const wrapper = element('label', wide ? 'session-dialog-field is-wide' : 'session-dialog-field');
+        wrapper.append(element('span', 'session-dialog-caption', label), control);
+        return wrapper;
+      }
+
+      function textInput(name, value, readOnly) {
+        const input = element('input', 'session-dialog-input');
+        input.type = 'text';
+        input.name = name;
+        input.value = value;
+        if (readOnly) {
+          input.readOnly = true;
+          input.tabIndex = -1;
+        }
+        return input;
+      }
+
+      function choice(name, values, selected) {
+        const select = element('select', 'session-dialog-input');
+        select.name = name;
+        for (const value of values) {
+          const option = element('option', '', value);
+          option.value = value;
+          select.appendChild(option);
+        }
+        select.value = values.includes(selected) ? selected : values[0];
+        return select;
+      }
+
+      // A modal form dialog: sections of fields and a button row. Resolves
+      // with the named values when submitted (Enter or the primary button),
+      // or null when cancelled (Escape, Cancel, a click beside the panel).
+      // Without a cancel label the primary button only closes it.
+      function formDialog({ title, className, sections, submitLabel, cancelLabel, focus }) {
+        const d = doc();
+        if (!d || !d.body) return Promise.reject(new Error('Dialogs need a page to show in.'));
+        const dialog = element('dialog', `orlix-ui-dialog-layer session-dialog ${className || ''}`.trim());
+        dialog.setAttribute('role', 'dialog');
+        dialog.setAttribute('aria-modal', 'true');
+        const form = element('form', 'orlix-ui-dialog session-dialog-panel');
+        form.method = 'dialog';
+        form.noValidate = true;
+        const heading = element('h2', 'orlix-ui-dialog-title', title);
+        heading.id = nextId('title');
+        dialog.setAttribute('aria-labelledby', heading.id);
+        form.appendChild(heading);
+        for (const section of sections) {
+          const box = element('fieldset', 'session-dialog-section');
+          if (section.heading) box.appendChild(element('legend', 'session-dialog-legend', section.heading));
+          box.append(...section.fields);
+          form.appendChild(box);
+        }
+        const row = element('div', 'orlix-ui-dialog-buttons');
+        let cancel = null;
+        if (cancelLabel) {
+          cancel = element('button', 'orlix-ui-dialog-button', cancelLabel);
+          cancel.type = 'button';
+          cancel.dataset.action = 'cancel';
+          row.appendChild(cancel);
+        }
+        const submit = element('button', 'orlix-ui-dialog-button is-primary', submitLabel);
+        submit.type = 'submit';
+        submit.dataset.action = 'submit';
+        row.appendChild(submit);
+        form.appendChild(row);
+        dialog.appendChild(form);
+
+        const returnFocus = d.activeElement;
+        return new Promise((resolve) => {
+          let done = false;
+          let pressedOnBackdrop = false;
+          const finish = (values) => {
+            if (done) return;
+            done = true;
+            if (typeof dialog.close === 'function' && dialog.open) dialog.close();
+            dialog.remove();
+            if (values === null && returnFocus && isFn(returnFocus.focus) && returnFocus.isConnected) {
+              returnFocus.focus({ preventScroll: true });
+            }
+            resolve(values);
+          };
+          const values = () => {
+            const result = {};
+            for (const control of form.elements) {
+              if (control.name && !control.readOnly) result[control.name] = control.value;
+            }
+            return result;
+          };
+          if (cancel) cancel.addEventListener('click', () => finish(null));
+          form.addEventListener('submit', (event) => {
+            event.preventDefault();
+            finish(cancel ? values() : true);
+          });
+          dialog.addEventListener('cancel', (event) => {
+            event.preventDefault();
+            finish(cancel ? null : true);
+          });
+          dialog.addEventListener('keydown', (event) => {
+            if (event.isComposing) return;
+            if (event.key === 'Escape') {
+              event.preventDefault();
+              event.stopPropagation();
+              finish(cancel ? null : true);
+              return;
+            }
+            if (event.key !== 'Enter') return;
+            const target = event.target;
+            const tag = target && target.tagName ? target.tagName.toLowerCase() : '';
+            // Enter in a multi-line field is a line break; Ctrl+Enter submits.
+            if (tag === 'textarea' && !(event.ctrlKey || event.metaKey)) return;
+            if (tag === 'button') return;
+            event.preventDefault();
+            event.stopPropagation();
+            if (isFn(form.requestSubmit)) form.requestSubmit(submit);
+            else finish(cancel ? values() : true);
+          });
+          dialog.addEventListener('pointerdown', (event) => { pressedOnBackdrop = event.target === dialog; });
+          dialog.addEventListener('click', (event) => {
+            if (event.target === dialog && pressedOnBackdrop) finish(cancel ? null : true);
+            pressedOnBackdrop = false;
+          });
+          d.body.appendChild(dialog);
+          if (isFn(dialog.showModal)) dialog.showModal();
+          else dialog.setAttribute('open', '');
+          const first = (focus && form.querySelector(focus)) || submit;
+          first.focus();
+          if (isFn(first.select)) first.select();
+        });
+      }
+
+      // ---- the dialogs --------------------------------------------------------------
+
+      // defaults: {title, size, orientation, margins}; resolves with the
+      // fields for the new document, or null when cancelled.
+      async function showNewDocument(defaults = {}) {
+        const start = isRecord(defaults) ? defaults : {};
+        const values = await formDialog({
+          title: 'New document',
+          className: 'session-new-document',
+          sections: [{
+            fields: [
+              field('Title', textInput('title', typeof start.title === 'string' ? start.title : UNTITLED), true),
+              field('Page size', choice('size', PAGE_SIZES, start.size)),
+              field('Orientation', choice('orientation', ORIENTATIONS, start.orientation)),
+              field('Margins', choice('margins', MARGIN_PRESETS, start.margins)),
+            ],
+          }],
+          cancelLabel: 'Cancel',
+          submitLabel: 'Create',
+          focus: 'input[name="title"]',
+        });
+        return values ? newDocumentFields(values) : null;
+      }
+
+      // model: a copy of the document model; resolves with {title, author,
+      // description} for the session to apply, or null when cancelled.
+      async function showProperties(model) {
+        if (!isRecord(model)) throw new TypeError(`The properties dialog needs the document model, got ${describe(model)}`);
+        const metadata = isRecord(model.metadata) ? model.metadata : {};
+        const description = element('textarea', 'session-dialog-input');
+        description.name = 'description';
+        description.rows = 4;
+        description.value = typeof metadata.description === 'string' ? metadata.description : '';
+        const values = await formDialog({
+          title: 'Document properties',
+          className: 'session-properties',
+          sections: [{
+            heading: 'General',
+            fields: [
+              field('Title', textInput('title', typeof model.title === 'string' ? model.title : ''), true),
+              field('Author', textInput('author', typeof metadata.author === 'string' ? metadata.author : ''), true),
+              field('Description', description, true),
+              field('Created', textInput('createdAt', formatDateTime(model.createdAt, locale()), true)),
+              field('Modified', textInput('updatedAt', formatDateTime(model.updatedAt, locale()), true)),
+            ],
+          }],
+          cancelLabel: 'Cancel',
+          submitLabel: 'Apply',
+          focus: 'input[name="title"]',
+        });
+        return values ? propertiesAnswer(values) : null;
+      }
+
+      // figures: the session's dialog counts; resolves once it is closed.
+      async function showWordCount(figures) {
+        const rows = wordCountRows(figures);
+        const table = element('dl', 'session-word-count');
+        for (const [label, value] of rows) {
+          table.append(element('dt', '', label), element('dd', '', value.toLocaleString(locale())));
+        }
+        await formDialog({
+          title: 'Word count',
+          className: 'session-word-count-dialog',
+          sections: [{ fields: [table] }],
+          submitLabel: 'OK',
+        });
+        return rows;
+      }
+
+      // ---- the history list -------------------------------------------------------------
+
+      let popover = null; // {element, anchor, history, onPointer, restoreFocus}
+
+      function closeHistoryList({ refocus = true } = {}) {
+        if (!popover) return false;
+        const open = popover;
+        popover = null;
+        doc().removeEventListener('pointerdown', open.onPointer, true);
+        open.element.remove();
+        if (open.anchor) open.anchor.setAttribute('aria-expanded', 'false');
+        if (refocus && open.anchor && open.anchor.isConnected) open.anchor.focus({ preventScroll: true });
+        return true;
+      }
+
+      function fillHistoryList(list, history, choose) {
+        const view = historyView(history.list(), locale());
+        list.replaceChildren();
+        list.appendChild(element('div', 'history-popover-count', view.count));
+        const rows = element('div', 'history-popover-rows');
+        rows.setAttribute('role', 'list');
+        for (const row of view.rows) {
+          const entry = element('button', `history-popover-entry ${row.state}`);
+          entry.type = 'button';
+          entry.dataset.historyIndex = String(row.index);
+          entry.setAttribute('role', 'listitem');
+          if (row.state === 'current') entry.setAttribute('aria-current', 'step');
+          entry.append(element('span', 'history-popover-label', row.label), element('span', 'history-popover-time', row.time));
+          entry.addEventListener('pointerdown', (event) => event.preventDefault());
+          entry.addEventListener('click', () => choose(row.index));
+          rows.appendChild(entry);
+        }
+        list.appendChild(rows);
+      }
+
+      function placeHistoryList(list, anchor) {
+        const win = scope;
+        const rect = anchor.getBoundingClientRect();
+        const place = popoverPosition(
+          { left: rect.left, top: rect.top, bottom: rect.bottom },
+          { width: list.offsetWidth, height: list.offsetHeight },
+          { width: win.innerWidth, height: win.innerHeight },
+        );
+        list.style.left = `${place.left}px`;
+        list.style.top = `${place.top}px`;
+        list.classList.toggle('is-above', place.above);
+      }
+
+      // Opens the list under its button; choosing an entry restores it.
+      function openHistoryList(anchor, session) {
+        if (!session) return null;
+        closeHistoryList({ refocus: false });
+        const history = session.history;
+        const list = element('div', 'history-popover');
+        list.setAttribute('role', 'dialog');
+        list.setAttribute('aria-label', 'History');
+        list.dataset.historyPopover = '1';
+        const choose = (index) => {
+          closeHistoryList();
+          session.restoreHistory(index);
+        };
+        fillHistoryList(list, history, choose);
+        list.addEventListener('keydown', (event) => {
+          if (event.key === 'Escape') {
+            event.preventDefault();
+            event.stopPropagation();
+            closeHistoryList();
+            return;
+          }
+          if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp' && event.key !== 'Home' && event.key !== 'End') return;
+          const entries = Array.from(list.querySelectorAll('.history-popover-entry'));
+          if (!entries.length) return;
+          event.preventDefault();
+          const at = entries.indexOf(doc().activeElement);
+          let next = at;
+          if (event.key === 'Home') next = 0;
+          else if (event.key === 'End') next = entries.length - 1;
+          else next = Math.max(0, Math.min(entries.length - 1, at + (event.key === 'ArrowDown' ? 1 : -1)));
+          entries[next].focus();
+        });
+        list.style.position = 'fixed';
+        list.style.visibility = 'hidden';
+        doc().body.appendChild(list);
+        placeHistoryList(list, anchor);
+        list.style.visibility = '';
+        const onPointer = (event) => {
+          const target = event.target;
+          if (list.contains(target) || (anchor && anchor.contains(target))) return;
+          closeHistoryList({ refocus: false });
+        };
+        doc().addEventListener('pointerdown', onPointer, true);
+        popover = { element: list, anchor, history, onPointer };
+        anchor.setAttribute('aria-expanded', 'true');
+        const current = list.querySelector('.history-popover-entry.current') || list.querySelector('.history-popover-entry');
+        if (current) current.focus({ preventScroll: true });
+        return list;
+      }
+
+      // ---- ribbon ------------------------------------------------------------------------
+
+      const LABELS = Object.freeze({ undo: 'Undo', redo: 'Redo', show: 'History' });
+      const TITLES = Object.freeze({ undo: 'Undo (Ctrl+Z)', redo: 'Redo (Ctrl+Y)', show: 'History' });
+
+      function ribbonButton(id, label, title, paths, action) {
+        const button = element('button', 'ribbon-button');
+        button.type = 'button';
+        button.id = id;
+        button.title = title;
+        button.append(icon(paths), element('span', '', label));
+        // Keep the caret in the page while the ribbon is used.
+        button.addEventListener('pointerdown', (event) => event.preventDefault());
+        button.addEventListener('mousedown', (event) => event.preventDefault());
+        button.addEventListener('click', () => action(button));
+        return button;
+      }
+
+      function ribbonGroup(labelText, buttons, key) {
+        const group = element('div', 'ribbon-group');
+        group.setAttribute('role', 'group');
+        group.setAttribute('aria-label', labelText);
+        if (key) group.dataset.sessionGroup = key;
+        const row = element('div', 'ribbon-group-buttons');
+        row.append(...buttons);
+        group.append(row, element('span', 'ribbon-group-label', labelText));
+        return group;
+      }
+
+      function isHistoryGroup(group) {
+        const caption = group.querySelector(':scope > .ribbon-group-label');
+        return group.getAttribute('aria-label') === 'History' || Boolean(caption && caption.textContent.trim() === 'History');
+      }
+
+      // Creates the ribbon part of an instance; `run(action, button)` carries out
+      // a History button's action.
+      function createRibbon(run, commands) {
+        let last = null;
+        let observer = null;
+
+        function historyButton(action, key) {
+          if (!HISTORY_ACTIONS.includes(action)) throw new RangeError(`Unknown history action ${describe(action)}`);
+          const id = `${key}History${action[0].toUpperCase()}${action.slice(1)}Button`;
+          const button = ribbonButton(id, LABELS[action], TITLES[action], ICONS[action], (target) => run(action, target));
+          button.dataset.historyAction = action;
+          if (action === 'show') {
+            button.setAttribute('aria-haspopup', 'dialog');
+            button.setAttribute('aria-expanded', 'false');
+          }
+          return button;
+        }
+
+        // Every tab but File begins with History; a tab that made its own keeps it.
+        function addHistoryGroup(panel) {
+          const key = panel.dataset.panel || panel.id;
+          if (!key || key === 'file' || panel.querySelector('[data-session-group="history"]')) return false;
+          if (Array.from(panel.querySelectorAll(':scope > .ribbon-group')).some(isHistoryGroup)) return false;
+          const group = ribbonGroup('History', HISTORY_ACTIONS.map((action) => historyButton(action, key)), 'history');
+          panel.prepend(group);
+          return true;
+        }
+
+        function addTab(key, title) {
+          const d = doc();
+          const tabs = d.querySelector('.ribbon-tabs');
+          const ribbon = d.querySelector('.ribbon');
+          if (!tabs || !ribbon) return null;
+          const panelId = `ribbonPanel${title}`;
+          const existing = d.getElementById(panelId);
+          if (existing) return existing;
+          const tab = element('button', 'ribbon-tab', title);
+          tab.type = 'button';
+          tab.id = `ribbonTab${title}`;
+          tab.setAttribute('role', 'tab');
+          tab.dataset.tab = key;
+          tab.setAttribute('aria-selected', 'false');
+          tab.setAttribute('aria-controls', panelId);
+          const rank = TAB_ORDER.indexOf(key);
+          const later = Array.from(tabs.querySelectorAll(':scope > .ribbon-tab'))
+            .find((other) => TAB_ORDER.indexOf(other.dataset.tab) > rank);
+          if (later) later.before(tab);
+          else tabs.appendChild(tab);
+          const panel = element('div', 'ribbon-panel');
+          panel.id = panelId;
+          panel.setAttribute('role', 'tabpanel');
+          panel.dataset.panel = key;
+          panel.setAttribute('aria-labelledby', tab.id);
+          panel.hidden = true;
+          ribbon.appendChild(panel);
+          return panel;
+        }
+
+        function applyStates() {
+          const states = historyButtonStates(last);
+          for (const button of doc().querySelectorAll('[data-history-action]')) {
+            const action = button.dataset.historyAction;
+            if (Object.prototype.hasOwnProperty.call(states, action)) button.disabled = !states[action];
+          }
+        }
+
+        function scan() {
+          for (const panel of doc().querySelectorAll('.ribbon > .ribbon-panel')) addHistoryGroup(panel);
+          applyStates();
+        }
+
+        function mount() {
+          const d = doc();
+          const ribbon = d && d.querySelector('.ribbon');
+          if (!ribbon || observer) return false;
+          const review = addTab('review', 'Review');
+          if (review && !review.querySelector('#reviewWordCountButton')) {
+            review.appendChild(ribbonGroup('Proofing', [
+              ribbonButton('reviewWordCountButton', 'Word count', 'Word count', ICONS.wordCount, () => commands.wordCount()),
+            ], 'proofing'));
+          }
+          const properties = d.getElementById('fileDocumentPropertiesButton');
+          if (properties) properties.addEventListener('click', () => commands.properties());
+          scan();
+          // Tabs made later by other modules get their History group too.
+          observer = new scope.MutationObserver(() => scan());
+          observer.observe(ribbon, { childList: true });
+          return true;
+        }
+
+        function refresh(history) {
+          last = history || null;
+          applyStates();
+          if (popover && popover.history === last) {
+            fillHistoryList(popover.element, last, (index) => {
+              closeHistoryList();
+              commands.restore(index);
+            });
+          }
+        }
+
+        return { mount, refresh, historyButton, states: () => historyButtonStates(last) };
+      }
+
+      // options: session() -> the editor session (read late: the session is
+      // made after this), notify(text, kind) for failures of a command.
+      // Returns {dialogs, historyChanged(history), ribbon, openHistoryList}.
+      function create(options = {}) {
+        if (!isRecord(options) || !isFn(options.session)) {
+          throw new TypeError(`OrlixDocumentSessionDialogs.create needs a session getter, got ${describe(options && options.session)}`);
+        }
+        const session = () => options.session();
+        const report = (error) => {
+          if (isFn(options.notify)) options.notify(error && error.message ? error.message : String(error), 'error');
+          else scope.console.error('[Orlix Write]', error);
+        };
+        const attempt = (work) => {
+          try {
+            return Promise.resolve(work()).catch(report);
+          } catch (error) {
+            report(error);
+            return Promise.resolve();
+          }
+        };
+        const commands = {
+          properties: () => attempt(() => { const s = session(); return s ? s.showProperties() : null; }),
+          wordCount: () => attempt(() => { const s = session(); return s ? s.showWordCount() : null; }),
+          restore: (index) => { const s = session(); if (s) s.restoreHistory(index); },
+        };
+        const ribbon = createRibbon((action, button) => {
+          const s = session();
+          if (!s) return;
+          if (action === 'undo') attempt(() => s.undo());
+          else if (action === 'redo') attempt(() => s.redo());
+          else if (popover && popover.anchor === button) closeHistoryList();
+          else openHistoryList(button, s);
+        }, commands);
+        const d = doc();
+        if (d && d.readyState === 'loading') d.addEventListener('DOMContentLoaded', () => ribbon.mount(), { once: true });
+        else if (d) ribbon.mount();
+        // Escape closes the history list wherever the focus is.
+        if (d) {
+          d.addEventListener('keydown', (event) => {
+            if (event.key === 'Escape' && popover) {
+              event.preventDefault();
+              closeHistoryList();
+            }
+          });
+        }
+        return {
+          dialogs: { newDocument: showNewDocument, properties: showProperties, wordCount: showWordCount },
+          historyChanged: (history) => ribbon.refresh(history),
+          ribbon,
+          openHistoryList: (anchor) => openHistoryList(anchor, session()),
+          closeHistoryList,
+        };
+      }
+
+      return {
+        UNTITLED,
+        PAGE_SIZES,
+        ORIENTATIONS,
+        MARGIN_PRESETS,
+        newDocumentFields,
+        propertiesAnswer,
+        formatDateTime,
+        historyView,
+        popoverPosition,
+        wordCountRows,
+        historyButtonStates,
+        showNewDocument,
+        showProperties,
+        showWordCount,
+        create,
+      };
+    },
+  });
+})(typeof globalThis !== 'undefined' ? globalThis : this);

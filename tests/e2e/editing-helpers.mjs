@@ -1,0 +1,68 @@
+// Helpers for the Home tab and header tests: a real double click through
+// WebDriver pointer actions, and a document kept in a real .owrite file that
+// is saved with Ctrl+S and opened again from disk.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { Key, makeProfileDir, removeProfileDir, startApp, until } from './harness.mjs';
+
+// Double-clicks at a point of the page's viewport with real mouse events.
+export async function doubleClickAt(app, x, y) {
+  const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+  const route = app.session.sessionRoute('/actions');
+  await app.session.request('POST', route, {
+    actions: [{
+      type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y) }, ...press, ...press],
+    }],
+  });
+  await app.session.request('DELETE', route);
+}
+
+// Starts the app on a real .owrite file holding `html` (and the model
+// members `more`): a first app signs the package with the profile's identity,
+// a second one opens it from the command line, as a student would. close()
+// ends the app and removes the profile.
+export async function startWithDocument(file, html, more = {}) {
+  const profile = makeProfileDir();
+  const maker = await startApp({ profileDir: profile });
+  try {
+    const base64 = await maker.run(async (source, extra) => {
+      const models = window.OrlixDocumentModel;
+      const model = models.newDocument({ title: 'Essay', language: 'en' });
+      model.html = source;
+      Object.assign(model, extra);
+      const built = await window.orlixDesktop.buildProjectPackage({ write: models.persistableContent(model) }, {
+        studentOwner: { firstName: 'Ana', lastName: 'Horvat' }, eventType: 'create-and-save', suggestedName: 'Essay',
+      });
+      return window.OrlixOfficePlatform.bytesBase64(built.bytes);
+    }, html, more);
+    writeFileSync(file, Buffer.from(base64, 'base64'));
+  } finally {
+    await maker.close();
+  }
+  const app = await startApp({ profileDir: profile, args: [file] });
+  await app.waitFor(() => window.OrlixDocumentProfile.state().launch === 'opened', 30000);
+  const close = app.close;
+  app.close = async () => {
+    await close();
+    removeProfileDir(profile);
+  };
+  return app;
+}
+
+// Opens the file again from disk (it is in the recent list once saved).
+export async function reopen(app, file) {
+  const result = await app.run(async (path) => {
+    const opened = await window.OrlixDocumentProfile.requestOpenPath(path);
+    return Boolean(opened && !opened.canceled);
+  }, file);
+  if (!result) throw new Error(`${file} did not open`);
+}
+
+// Ctrl+S in place, then the file is read again from disk.
+export async function saveAndReopen(app, file) {
+  const before = readFileSync(file);
+  await app.keys(Key.Control, 's');
+  await until(() => !readFileSync(file).equals(before), 20000, 'the file to change');
+  await app.waitFor(() => window.OrlixDocumentProfile.state().dirty === false, 20000);
+  await reopen(app, file);
+}
