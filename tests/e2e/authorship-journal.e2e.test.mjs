@@ -279,4 +279,33 @@ describe('pastes and saves in the real app', () => {
     assert.equal(added.filter((type) => type === 'text-paste').length, 1, added.join(', '));
     assert.deepEqual((await app.run(pending)).filter((e) => ids.includes(e.id)), []);
   });
+
+  it('the evidence dialog shows the journal\'s storage state and follows its changes while open', async () => {
+    await app.click('#evidenceOfAuthorshipButton');
+    const storageLine = () => {
+      const lines = [...document.querySelectorAll('[data-orlix-evidence-dialog] .orlix-evidence-line')].map((l) => l.textContent);
+      return lines.length === 2 ? lines[1] : null;
+    };
+    assert.equal(await app.waitFor(storageLine), 'Authorship evidence: saved automatically');
+    await app.run(() => {
+      window.__realSetItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function refuse() { throw new DOMException('full', 'QuotaExceededError'); };
+      return window.OrlixAuthorshipJournal.record('content-import', { kind: 'image' });
+    });
+    await app.waitFor((text) => {
+      const lines = [...document.querySelectorAll('[data-orlix-evidence-dialog] .orlix-evidence-line')].map((l) => l.textContent);
+      return lines[1] === text;
+    }, 10000, 'Authorship evidence: storage or verification failed');
+    assert.equal(await app.run(() => window.OrlixAuthorshipJournal.status()), 'error');
+    await app.run(() => {
+      Storage.prototype.setItem = window.__realSetItem;
+      return window.OrlixAuthorshipJournal.record('content-import', { kind: 'image' });
+    });
+    assert.equal(await app.waitFor((text) => {
+      const lines = [...document.querySelectorAll('[data-orlix-evidence-dialog] .orlix-evidence-line')].map((l) => l.textContent);
+      return lines[1] === text && text;
+    }, 10000, 'Authorship evidence: saved automatically'), 'Authorship evidence: saved automatically');
+    await app.keys(Key.Escape);
+    await app.waitFor(() => !document.querySelector('[data-orlix-evidence-dialog]'));
+  });
 });

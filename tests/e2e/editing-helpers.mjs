@@ -66,3 +66,35 @@ export async function saveAndReopen(app, file) {
   await app.waitFor(() => window.OrlixDocumentProfile.state().dirty === false, 20000);
   await reopen(app, file);
 }
+
+// Runs in the page: window.__edit with the saved markup of the pages, the
+// history rows [label, current], a caret placed in a block, and loading
+// markup as a new document state.
+function pageHelpers() {
+  if (window.__edit) return true;
+  const collector = window.OrlixDocumentBlocks.createCollector({
+    pages: () => Array.from(document.querySelectorAll('#pageStack > section.doc-page')),
+    contentBox: (page) => page.querySelector(':scope > .page-content'),
+  });
+  const session = () => window.OrlixDocumentProfile.session();
+  window.__edit = {
+    saved: () => collector.serializeHtml(),
+    history: () => session().history.list().map((entry) => [entry.label, entry.current]),
+    caretAt(id, offset) {
+      const block = document.querySelector(`#pageStack [data-doc-block-id="${id}"]`);
+      block.closest('.page-content').focus();
+      getSelection().collapse(block.firstChild || block, offset);
+      return true;
+    },
+    load(html, extra = {}) {
+      session().loadModel({ ...JSON.parse(JSON.stringify(session().getModel())), ...extra, html });
+      return true;
+    },
+    toasts: () => Array.from(document.querySelectorAll('#toastRegion .orlix-toast')).map((toast) => toast.textContent),
+  };
+  return true;
+}
+
+export async function installPageHelpers(app) {
+  await app.run(pageHelpers);
+}

@@ -122,7 +122,19 @@ export async function installLiveReflowHelpers(app) {
   await app.run(pageHelpers);
 }
 
-// Types text with real key events, one key press per character.
+// Types text with real key events, one key press per character (or `count`
+// presses of one key), letting an animation frame pass after each press as
+// a person's typing does.
 export async function typeKeys(app, text) {
-  for (const ch of text) await app.keys(ch);
+  for (const ch of text) {
+    await app.keys(ch);
+    await app.run(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+  }
+}
+
+export async function pressKey(app, key, count) {
+  for (let i = 0; i < count; i += 1) {
+    await app.keys(key);
+    await app.run(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+  }
 }

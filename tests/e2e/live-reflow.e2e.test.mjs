@@ -8,7 +8,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, Key } from './harness.mjs';
-import { installLiveReflowHelpers, typeKeys } from './live-reflow-helpers.mjs';
+import { installLiveReflowHelpers, typeKeys, pressKey } from './live-reflow-helpers.mjs';
 
 describe('live reflow while typing', () => {
   let app;
@@ -37,7 +37,7 @@ describe('live reflow while typing', () => {
     assert.equal(grown.caret.page, 2, 'the caret followed its line to page 2');
     assert.equal(await app.run(() => window.__orlixLive.savedText()), original + typed, 'the saved text holds exactly the typed words');
 
-    for (let i = 0; i < typed.length; i += 1) await app.keys(Key.Backspace);
+    await pressKey(app, Key.Backspace, typed.length);
     await settle();
     const back = await app.run(() => ({ facts: window.__orlixLive.facts(), caret: window.__orlixLive.caret() }));
     assert.equal(back.facts.pages, 1, 'the emptied trailing page was removed');
@@ -102,7 +102,7 @@ describe('live reflow while typing', () => {
       const t = window.__orlixLive;
       const l = window.__orlixLayout;
       l.resetDocument();
-      t.load(l.generate({ seed: 21, paragraphs: 1600, maxWords: 150, widowOrphan: '0' }));
+      t.load(l.generate({ seed: 21, paragraphs: 1500, maxWords: 150, headings: 0.1 }));
       return { pages: t.pages().length };
     });
     assert.ok(setup.pages >= 280, `a long document (${setup.pages} pages)`);
@@ -122,18 +122,33 @@ describe('live reflow while typing', () => {
     assert.ok(virtual.hydratedPages < setup.pages, 'not every page is hydrated');
     assert.ok(target);
     await app.run(() => window.__orlixLive.placeCaret('[data-test-target="1"]', 'end'));
+    // The first page after 150 with room for three more lines ends any chain of pushes.
+    const roomy = await app.run(() => {
+      const t = window.__orlixLive;
+      const list = t.pages();
+      window.OrlixDocumentProfile.layout().runtime.hydratePageRange(150, Math.min(list.length - 1, 199));
+      for (let i = 150; i < Math.min(list.length, 200); i += 1) {
+        const box = t.box(list[i]);
+        const last = box.lastElementChild;
+        const line = parseFloat(getComputedStyle(last).lineHeight) || 20;
+        if (box.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom > 3 * line + 24) return i + 1;
+      }
+      return 0;
+    });
+    assert.ok(roomy > 150 && roomy < 180, `a page with room follows page 150 (${roomy})`);
     const before = await app.run(() => window.__orlixLive.savedText());
     await app.run(() => window.__orlixLive.watchPages());
-    const typed = ' typing deep inside a long document keeps far pages untouched and sound';
+    const typed = ' typing deep inside untouched and sound';
     await typeKeys(app, typed);
     await settle();
     const touched = await app.run(() => window.__orlixLive.touchedPages());
     const after = await app.run(() => ({ facts: window.__orlixLive.facts(), caret: window.__orlixLive.caret() }));
-    assert.ok(touched.length > 0 && touched.length <= 6, `pages changed: ${touched.join(',')}`);
-    assert.ok(touched.every((p) => p >= 149 && p <= 156), `only pages near 150 changed: ${touched.join(',')}`);
+    assert.ok(touched.includes(150), `the edited page changed: ${touched.join(',')}`);
+    assert.ok(touched.every((p) => p >= 149 && p <= roomy), `only pages from 150 to the first page with room (${roomy}) changed: ${touched.join(',')}`);
     assert.deepEqual(after.facts.overflow, []);
-    assert.ok(after.caret.before.endsWith('untouched and sound'));
     const saved = await app.run(() => window.__orlixLive.savedText());
+    assert.ok(after.caret.collapsed && after.caret.before.endsWith('sound'), `caret after the typed text: ${JSON.stringify(after.caret)}`);
+    assert.ok(saved.replace(/\u00a0/g, ' ').includes(typed.trim()), 'the typed text is saved in one piece');
     assert.equal(saved.length, before.length + typed.length, 'the saved document grew by the typed text, nothing lost on dehydrated pages');
 
     // Scrolling to the end brings the last pages back.

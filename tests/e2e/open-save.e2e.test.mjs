@@ -233,8 +233,12 @@ describe('a package on the command line: open, Ctrl+S, a file changed on disk, t
       };
     });
     assert.deepEqual(shown, { title: 'Evidence of Authorship', owner: 'Ana Horvat', signature: 'File signature: verified' });
+    // Keys typed while the dialog is open do not reach the document behind it.
+    const before = await app.run(pageText);
+    await app.keys('q');
     await app.keys(Key.Escape);
     await app.waitFor(() => !document.querySelector('[data-orlix-evidence-dialog]'));
+    assert.equal(await app.run(pageText), before);
   });
 
   it('saves an edit with Ctrl+S in place without any dialog, keeping the old version as .bak', async () => {

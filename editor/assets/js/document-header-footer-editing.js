@@ -237,7 +237,7 @@
 
       // Writes the element's markup into the record it edits.
       function store() {
-        if (!active) return false;
+        if (!active || !active.element.isConnected) return false;
         const m = model();
         const html = sanitizeHeaderFooterHtml(active.element.innerHTML, doc());
         const current = pageSpecs.normalizeHeaderFooterSpec(active.owner[active.kind]);
@@ -386,7 +386,13 @@
           return;
         }
         const command = event.ctrlKey || event.metaKey;
-        if (command && !event.altKey && !event.shiftKey && String(event.key).toLowerCase() === 'a' && editorRange()) {
+        const key = String(event.key).toLowerCase();
+        // Undo and redo take the edit as a finished step first.
+        if (command && !event.altKey && (key === 'z' || key === 'y')) {
+          finishInlineHeaderFooter({ focusBody: false });
+          return;
+        }
+        if (command && !event.altKey && !event.shiftKey && key === 'a' && editorRange()) {
           event.preventDefault();
           const range = doc().createRange();
           range.selectNodeContents(active.element);

@@ -617,6 +617,7 @@
             const first = firstFlow(next);
             if (!first) {
               if (!removableEmptyLivePage(nextPage)) break;
+              dropDanglingEndMark(lastFlow(box));
               const after = followingPage(nextPage);
               removePage(nextPage, run);
               changed = true;
@@ -687,13 +688,28 @@
           return { changed };
         }
 
+        // A piece whose continuation was deleted whole ends its block again.
+        function dropDanglingEndMark(block) {
+          if (!block || block.getAttribute(splitter.END_MARK) !== '1') return;
+          const id = block.getAttribute(BLOCK_ID);
+          const later = Array.from(options.stack().querySelectorAll(`[${BLOCK_ID}]`))
+            .some((other) => other !== block && other.getAttribute(BLOCK_ID) === id
+              && Boolean(block.compareDocumentPosition(other) & 4));
+          if (later) return;
+          const started = block.getAttribute(splitter.START_MARK) === '1';
+          splitter.clearFlowMarkers(block);
+          if (started) splitter.markFlowStart(block);
+        }
+
         function removeTrailingEmptyPages(run) {
           for (;;) {
             const list = pages();
             if (list.length <= 1) return;
             const last = list[list.length - 1];
             if (!removableEmptyLivePage(last)) return;
+            const before = contentOf(list[list.length - 2]);
             removePage(last, run);
+            if (before) dropDanglingEndMark(lastFlow(before));
           }
         }
 

@@ -165,6 +165,8 @@
         pagination = createPaginationState();
         if (pagination) blocks.configure({ onSerialized: (html) => pagination.resetFromHtml(html) });
         const journal = scope.OrlixAuthorshipJournal || null;
+        const dialogModule = scope.OrlixDocumentSessionDialogs;
+        const sessionDialogs = dialogModule ? dialogModule.create({ session: () => session, notify: toast }) : null;
         return sessions.createSession({
           models,
           collector: blocks,
@@ -181,6 +183,9 @@
           selection: selection ? selection.sessionAdapter() : undefined,
           focusStart,
           isDehydrated: (page) => Boolean(reflow && reflow.isDehydrated(page)),
+          // The New, Properties and Word count dialogs and the History buttons.
+          dialogs: sessionDialogs ? sessionDialogs.dialogs : undefined,
+          onHistoryChange: (history) => { if (sessionDialogs) sessionDialogs.historyChanged(history); },
         });
       }
 
@@ -289,7 +294,7 @@
         bind('fileOpenButton', () => session.requestOpen());
         bind('fileSaveButton', () => session.saveCommand(false));
         bind('fileSaveAsButton', () => session.saveCommand(true));
-        session.recovery.listen(d);
+        session.recovery.listen(scope);
         const target = api();
         if (target && typeof target.onRequestSaveAndClose === 'function') {
           target.onRequestSaveAndClose(() => session.saveBeforeClose());

@@ -33,6 +33,7 @@
       const REFUSED_TARGETS = '[contenteditable="false"],.doc-shape,img,.doc-chart,.doc-object,.doc-object-overlay,'
         + '.doc-table-resize-handle,.doc-table-column-resize-handle,.doc-table-row-resize-handle';
       const FIELD_SELECTOR = '.doc-field,[data-field]';
+      const TOOLBAR_SELECTOR = '.ribbon,[role="toolbar"]';
       const EDGE_BAND = 42;
       const REAPPLY_DELAYS = [0, 32, 80];
       const TEXTS = Object.freeze({
@@ -1137,6 +1138,12 @@
           rememberSelection();
         }
 
+        // Toolbar controls take the focus: the selection is remembered first.
+        function onToolbarPointerDown(event) {
+          const target = event.target;
+          if (target && target.closest && target.closest(TOOLBAR_SELECTOR)) rememberSelection();
+        }
+
         function installStyle() {
           const d = doc();
           if (d.getElementById('orlixSelectionHighlightStyle')) return;
@@ -1163,6 +1170,7 @@
             [d, 'keydown', onKeyDown],
             [holder, 'keyup', onRemember],
             [holder, 'mouseup', onRemember],
+            [d, 'pointerdown', onToolbarPointerDown],
           ];
           for (const [target, type, handler] of bindings) target.addEventListener(type, handler);
           state.installed = bindings;

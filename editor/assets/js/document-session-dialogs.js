@@ -278,7 +278,8 @@
             finish(cancel ? null : true);
           });
           dialog.addEventListener('keydown', (event) => {
-            if (event.isComposing) return;
+            // An open drop-down list takes Enter and Escape for itself.
+            if (event.isComposing || event.defaultPrevented) return;
             if (event.key === 'Escape') {
               event.preventDefault();
               event.stopPropagation();

@@ -283,7 +283,6 @@
         const paragraphs = Object.keys(styles()).filter((key) => typeOf(key) === 'paragraph');
         fillStyleChoices(input('nextStyle'), paragraphs, '');
         input('nextStyle').value = stored.nextStyle || 'normal';
-        for (const field of open.form.querySelectorAll('[data-paragraph-only]')) field.hidden = open.type === 'character';
         for (const [prop, , , , , , paragraphOnly] of NUMBERS) input(prop).closest('label').hidden = paragraphOnly && open.type === 'character';
         for (const [prop, , , paragraphOnly] of SELECTS) input(prop).closest('label').hidden = paragraphOnly && open.type === 'character';
         input('nextStyle').closest('label').hidden = open.type === 'character';

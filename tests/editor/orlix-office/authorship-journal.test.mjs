@@ -258,7 +258,7 @@ describe('the draft in local storage', () => {
 
 const SESSION_FILES = ['document-history.js', 'document-recovery.js', 'document-word-count.js', 'document-session.js'];
 
-function saveRig() {
+function saveRig({ storage = memoryStorage(), recovery = { snapshot: null, answer: 'cancel' } } = {}) {
   const ctx = loadDocumentModules({ localStorage: memoryStorage() });
   for (const file of [JOURNAL, ...SESSION_FILES.map((f) => `editor/assets/js/${f}`)]) {
     vm.runInContext(readFileSync(`${repoRoot}/${file}`, 'utf8'), ctx, { filename: file });
@@ -267,7 +267,6 @@ function saveRig() {
   document.body.innerHTML = '<main><div id="pageStack"></div></main>';
   const stack = document.getElementById('pageStack');
   const timers = fakeTimers(0);
-  const storage = memoryStorage();
   const journal = ctx.OrlixAuthorshipJournal.createJournal({
     storage: () => storage, monotonicNow: timers.now, wallNow: () => Date.UTC(2026, 0, 10) + timers.now(), timers,
     announce: () => {}, pageActive: () => true,
@@ -290,7 +289,7 @@ function saveRig() {
   const rig = { packages: [], gate: null, inspect: async (bytes) => { const read = await env.browser.inspect(bytes, PACKAGE_OPTIONS); return plain({ authorship: read.authorship, verification: read.verification }); } };
   const facade = {
     api: {},
-    capabilities: { fileSave: true, recovery: false },
+    capabilities: { fileSave: true, recovery: true },
     async saveFile(payload) {
       const previous = rig.packages.at(-1);
       const copy = plain(payload);
@@ -305,7 +304,12 @@ function saveRig() {
       rig.packages.push(new Uint8Array(built.buffer));
       return { canceled: false, path: '/tmp/essay.owrite' };
     },
-    recovery: { save: async () => ({ ok: true }), get: async () => null, clear: async () => true, prompt: async () => 'cancel' },
+    recovery: {
+      save: async (payload) => { recovery.snapshot = { ...plain(payload), savedAt: '2026-01-10T00:01:00.000Z', projectPath: '' }; return { ok: true }; },
+      get: async () => recovery.snapshot,
+      clear: async () => { recovery.snapshot = null; return true; },
+      prompt: async () => recovery.answer,
+    },
   };
   const session = ctx.OrlixDocumentSession.createSession({
     models: ctx.OrlixDocumentModel, collector, layout: () => layout, platform: () => facade, pages,
@@ -316,7 +320,7 @@ function saveRig() {
     journal.handleInput({ type: 'keydown', isTrusted: true, target: stack.querySelector('.page-content') });
     session.onEditorChange('');
   };
-  return Object.assign(rig, { session, journal, timers, type });
+  return Object.assign(rig, { session, journal, timers, type, storage, recovery });
 }
 
 const journalTypes = new Set(['active-work', 'text-paste', 'object-paste', 'content-import']);
@@ -382,4 +386,30 @@ test('a save whose acknowledgement is lost sends the same events again, and the 
   assert.deepEqual(read.authorship.events.map((e) => e.type), ['student-owner-locked', 'text-paste', 'create-and-save', 'save']);
   assert.equal(r.journal.draftId(), draft);
   assert.deepEqual(plain(r.journal.pending()), []);
+});
+
+test('after a crash the restored snapshot brings the journal draft back; a declined one discards it', async () => {
+  const crashed = saveRig();
+  await crashed.session.start({ openLaunch: false });
+  crashed.type('Rivers');
+  crashed.journal.paste('carry silt', { blockId: 'b1' });
+  assert.equal(await crashed.session.recovery.persist(), true);
+  const draft = crashed.journal.draftId();
+  assert.equal(crashed.recovery.snapshot.data.authorshipDraftId, draft);
+  const before = plain(crashed.journal.pending());
+
+  const restored = saveRig({ storage: crashed.storage, recovery: { snapshot: crashed.recovery.snapshot, answer: 'restore' } });
+  assert.equal(await restored.session.start(), 'recovered');
+  assert.equal(restored.journal.draftId(), draft);
+  assert.deepEqual(plain(restored.journal.pending()), before);
+  assert.equal('authorshipDraftId' in restored.session.getModel(), false);
+  await restored.session.save();
+  const read = await restored.inspect(restored.packages[0]);
+  assert.deepEqual(read.authorship.events.filter((e) => e.type === 'text-paste').map((e) => e.id), [before[0].id]);
+
+  const declined = saveRig({ storage: crashed.storage, recovery: { snapshot: crashed.recovery.snapshot, answer: 'cancel' } });
+  crashed.storage.setItem(KEY_PREFIX + draft, JSON.stringify(before));
+  assert.equal(await declined.session.start(), 'none');
+  assert.equal(crashed.storage.getItem(KEY_PREFIX + draft), null, 'the declined draft is gone');
+  assert.deepEqual(plain(declined.journal.pending()), []);
 });

@@ -413,7 +413,12 @@
           }
         };
         page.addEventListener('keydown', onKey, true);
-        evidenceDialog = { ...parts, onKey, returnFocus: page.activeElement };
+        // The page behind keeps its selection: without this, keys typed
+        // while the dialog is open would still reach the document.
+        const behind = Array.from(page.querySelectorAll('body > header, body > main, body > footer'))
+          .filter((element) => !element.inert);
+        for (const element of behind) element.inert = true;
+        evidenceDialog = { ...parts, onKey, behind, returnFocus: page.activeElement };
         applyDialogTexts();
         page.body.append(parts.backdrop);
         parts.closeButton.focus();
@@ -423,10 +428,11 @@
       function close() {
         if (!evidenceDialog) return;
         const page = doc();
-        const { backdrop, onKey, returnFocus } = evidenceDialog;
+        const { backdrop, onKey, behind, returnFocus } = evidenceDialog;
         evidenceDialog = null;
         renderSequence += 1;
         if (page) page.removeEventListener('keydown', onKey, true);
+        for (const element of behind) element.inert = false;
         backdrop.remove();
         restoreFocus(returnFocus);
       }
