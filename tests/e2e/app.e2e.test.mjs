@@ -199,6 +199,8 @@ describe('replacing a dirty document', () => {
     await app.click('#fileNewButton');
     await app.waitFor(openQuestion);
     await app.click(await app.run(questionButton, 'Don’t Save'));
+    await app.waitFor(() => document.querySelector('dialog.session-new-document[open]'));
+    await app.click('dialog.session-new-document button[data-action="submit"]');
     await app.waitFor(() => window.OrlixDocumentProfile.state().dirty === false);
     assert.equal((await app.run(pageText)).trim(), '');
     await until(async () => (await app.windowTitle()) === 'Untitled document — Orlix Write', 10000, 'the clean GTK title');

@@ -148,7 +148,11 @@ describe('live reflow while typing', () => {
     assert.deepEqual(after.facts.overflow, []);
     const saved = await app.run(() => window.__orlixLive.savedText());
     assert.ok(after.caret.collapsed && after.caret.before.endsWith('sound'), `caret after the typed text: ${JSON.stringify(after.caret)}`);
-    assert.ok(saved.replace(/\u00a0/g, ' ').includes(typed.trim()), 'the typed text is saved in one piece');
+    {
+      const flat = saved.replace(/\u00a0/g, ' ');
+      const at = flat.indexOf('typing deep');
+      assert.ok(flat.includes(typed.trim()), `the typed text is saved in one piece: ${JSON.stringify(flat.slice(at - 40, at + 80))}`);
+    }
     assert.equal(saved.length, before.length + typed.length, 'the saved document grew by the typed text, nothing lost on dehydrated pages');
 
     // Scrolling to the end brings the last pages back.

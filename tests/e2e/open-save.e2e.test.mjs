@@ -140,6 +140,8 @@ describe('the first save of a new document, then reopening it', () => {
 
   it('lists the saved file under Recent files and reopens it from there', async () => {
     await app.click('#fileNewButton');
+    await app.waitFor(() => document.querySelector('dialog.session-new-document[open]'));
+    await app.click('dialog.session-new-document button[data-action="submit"]');
     await app.waitFor(() => document.title === 'Untitled document — Orlix Write');
     assert.equal((await app.run(pageText)).trim(), '');
 
@@ -162,6 +164,8 @@ describe('the first save of a new document, then reopening it', () => {
 
   it('opens it again with Ctrl+O through the native open dialog', async () => {
     await app.click('#fileNewButton');
+    await app.waitFor(() => document.querySelector('dialog.session-new-document[open]'));
+    await app.click('dialog.session-new-document button[data-action="submit"]');
     await app.waitFor(() => document.title === 'Untitled document — Orlix Write');
     const mainId = await mainWindowId(app);
     await app.keys(Key.Control, 'o');

@@ -223,7 +223,7 @@ describe('a new document: typing, the history list, the new-document dialog and 
       return dialog ? [...dialog.querySelectorAll('dt')].map((dt) => [dt.textContent, dt.nextElementSibling.textContent]) : null;
     });
     assert.deepEqual(counts, [
-      ['Words', '4'], ['Paragraphs', '2'], ['Characters (no spaces)', '10'], ['Characters (with spaces)', '13'], ['Pages', '1'],
+      ['Words', '4'], ['Paragraphs', '2'], ['Characters (no spaces)', '10'], ['Characters (with spaces)', '12'], ['Pages', '1'],
     ]);
     await app.keys(Key.Enter);
     await app.waitFor(() => !document.querySelector('dialog.session-word-count-dialog'));

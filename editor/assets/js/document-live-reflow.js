@@ -472,6 +472,14 @@
           return live.stats;
         }
 
+        // A continuation runs frames after the run began, and the user may
+        // have typed since: the caret to keep is the one of this moment.
+        function refreshBookmark(run) {
+          const bookmark = captureSelection();
+          if (bookmark) run.bookmark = bookmark;
+          run.visualAnchor = currentViewport();
+        }
+
         function noteSlice(run, started) {
           const spent = now() - started;
           run.slices += 1;
@@ -515,6 +523,8 @@
             run = startLiveRun(live.forwardRevision, captureSelection(), currentViewport());
           } else if (run.token !== live.forwardRevision) {
             return false;
+          } else {
+            refreshBookmark(run);
           }
           const limits = sliceLimits(pages().length, 'overflow');
           const started = now();
@@ -732,6 +742,8 @@
             run.mustReach = pageOf(startContent);
           } else if (run.token !== live.underflowRevision) {
             return false;
+          } else {
+            refreshBookmark(run);
           }
           const limits = sliceLimits(pages().length, 'underflow');
           const started = now();
@@ -787,7 +799,11 @@
             settleRun('underflow', run);
             return true;
           }
-          requestFrame(() => restoreSelection(run.bookmark));
+          requestFrame(() => {
+            // Nothing moved: the caret is where the user left it, unless it was lost.
+            const selection = root.getSelection();
+            if (!selection || selection.rangeCount === 0) restoreSelection(run.bookmark);
+          });
           return false;
         }
 
