@@ -21,14 +21,7 @@
     needs: [],
     optional: [],
     create(collaborators, scope) {
-      const describe = (value) => {
-        try {
-          const text = JSON.stringify(value);
-          return text === undefined ? String(value) : text;
-        } catch (_) {
-          return String(value);
-        }
-      };
+      const describe = root.OrlixModules.describe;
       const isFn = (value) => typeof value === 'function';
 
       function need(options, name) {

@@ -13,14 +13,7 @@
     needs: [],
     optional: [],
     create() {
-      const describe = (value) => {
-        try {
-          const text = JSON.stringify(value);
-          return text === undefined ? String(value) : text;
-        } catch (_) {
-          return String(value);
-        }
-      };
+      const describe = root.OrlixModules.describe;
 
       const isIndex = (value) => Number.isInteger(value) && value >= 0;
 

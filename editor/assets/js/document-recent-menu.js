@@ -17,14 +17,7 @@
     needs: [],
     optional: ['OrlixDocumentProfile'],
     create({ OrlixDocumentProfile: profile }, scope) {
-      const describe = (value) => {
-        try {
-          const text = JSON.stringify(value);
-          return text === undefined ? String(value) : text;
-        } catch (_) {
-          return String(value);
-        }
-      };
+      const describe = root.OrlixModules.describe;
 
       function lastSegment(path) {
         const parts = path.split(/[\\/]/);

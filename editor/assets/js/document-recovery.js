@@ -21,14 +21,7 @@
     create(collaborators, scope) {
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-      const describe = (value) => {
-        try {
-          const text = JSON.stringify(value);
-          return text === undefined ? String(value) : text;
-        } catch (_) {
-          return String(value);
-        }
-      };
+      const describe = root.OrlixModules.describe;
 
       // files.autosaveRecovery (default on) and files.autosaveIntervalSeconds
       // (default 30, kept within 15-300) of the preferences record.

@@ -38,14 +38,7 @@
     create(collaborators, scope) {
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-      const describe = (value) => {
-        if (typeof value === 'string') return JSON.stringify(value);
-        try {
-          return JSON.stringify(value) ?? String(value);
-        } catch (error) {
-          return String(value);
-        }
-      };
+      const describe = root.OrlixModules.describe;
 
       function validDraftId(id) {
         return typeof id === 'string' && DRAFT_ID_RULE.test(id);

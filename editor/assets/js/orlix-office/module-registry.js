@@ -57,8 +57,19 @@
     return found;
   }
 
+  // A value as it appears in a misuse message: its JSON text where it has
+  // one, else its string form.
+  function describe(value) {
+    try {
+      const text = JSON.stringify(value);
+      return text === undefined ? String(value) : text;
+    } catch (_) {
+      return String(value);
+    }
+  }
+
   Object.defineProperty(root, 'OrlixModules', {
-    value: Object.freeze({ define, definitionOf, names: () => Array.from(definitions.keys()) }),
+    value: Object.freeze({ define, definitionOf, describe, names: () => Array.from(definitions.keys()) }),
     enumerable: true, writable: false, configurable: false,
   });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

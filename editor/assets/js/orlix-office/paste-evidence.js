@@ -26,13 +26,7 @@
       const { OrlixAuthorshipJournal: sharedJournal, OrlixDocumentContentSanitizer: sanitizer } = collaborators;
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-      const describe = (value) => {
-        try {
-          return JSON.stringify(value) ?? String(value);
-        } catch (error) {
-          return String(value);
-        }
-      };
+      const describe = root.OrlixModules.describe;
 
       // The text of a pasted HTML fragment, parsed inert: what cannot be
       // read as text (scripts, styles, pictures of text, controls, generated

@@ -26,14 +26,7 @@
       const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
       const copy = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
 
-      function describe(value) {
-        try {
-          const text = JSON.stringify(value);
-          return text === undefined ? String(value) : text;
-        } catch (_) {
-          return String(value);
-        }
-      }
+      const describe = root.OrlixModules.describe;
 
       // Objects merge member by member; lists and plain values of `over` win.
       function merge(base, over) {

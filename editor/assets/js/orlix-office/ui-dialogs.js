@@ -39,14 +39,7 @@
       const text = (value) => (value === undefined || value === null ? '' : String(value));
       let sequence = 0;
 
-      function describe(value) {
-        try {
-          const json = JSON.stringify(value);
-          return json === undefined ? String(value) : json;
-        } catch (_) {
-          return String(value);
-        }
-      }
+      const describe = root.OrlixModules.describe;
 
       const shortLanguage = (value) => text(value).trim().toLowerCase().split(/[-_]/)[0];
 

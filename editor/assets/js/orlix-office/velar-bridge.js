@@ -54,14 +54,7 @@
       const invoke = hostCall(scope);
       const log = (message, error) => { if (scope.console) scope.console.error(message, error); };
 
-      function describe(value) {
-        try {
-          const text = JSON.stringify(value);
-          return text === undefined ? String(value) : text;
-        } catch (_) {
-          return String(value);
-        }
-      }
+      const describe = root.OrlixModules.describe;
 
       function requireMethods(webApi) {
         const wanted = ['readProjectPackage', 'askStudentOwner', 'buildProjectPackage', 'saveRecovery',

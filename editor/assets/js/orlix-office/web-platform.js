@@ -58,14 +58,7 @@
       const lookup = (name) => collaborators[name] || scope[name] || null;
       const log = (message, error) => { if (scope.console) scope.console.error(message, error); };
 
-      function describe(value) {
-        try {
-          const text = JSON.stringify(value);
-          return text === undefined ? String(value) : text;
-        } catch (_) {
-          return String(value);
-        }
-      }
+      const describe = root.OrlixModules.describe;
 
       function firstText(...values) {
         for (const value of values) if (typeof value === 'string' && value.trim()) return value;
