@@ -63,7 +63,10 @@ export async function saveAndReopen(app, file) {
   const before = readFileSync(file);
   await app.keys(Key.Control, 's');
   await until(() => !readFileSync(file).equals(before), 20000, 'the file to change');
-  await app.waitFor(() => window.OrlixDocumentProfile.state().dirty === false, 20000);
+  await app.waitFor(() => {
+    const state = window.OrlixDocumentProfile.state();
+    return state.dirty === false && state.fileOperation === '';
+  }, 20000);
   await reopen(app, file);
 }
 

@@ -136,6 +136,28 @@ describe('selection and logical positions in the real app', () => {
     assert.equal(result.headAnchor, true);
   });
 
+  it('restores a caret after a tab at the end of a paragraph inside a caret marker', async () => {
+    const result = await app.run(() => {
+      window.__orlixLayout.resetDocument();
+      window.OrlixDocumentProfile.layout().layoutHtml('<p data-doc-block-id="tabbed">ab<span class="doc-tab" contenteditable="false">\t</span></p><p data-doc-block-id="next">next</p>');
+      const selection = window.OrlixDocumentProfile.selection();
+      const ok = selection.restoreLogicalSelection({ anchor: { blockId: 'tabbed', offset: 3 }, focus: { blockId: 'tabbed', offset: 3 }, collapsed: true });
+      const s = getSelection();
+      const marker = s.anchorNode.parentElement;
+      return {
+        ok,
+        marker: marker.getAttribute('data-orlix-typing'),
+        afterTab: marker.previousSibling && marker.previousSibling.classList.contains('doc-tab'),
+        offset: s.anchorOffset,
+        captured: selection.captureLogicalSelection(),
+      };
+    });
+    assert.deepEqual(result, {
+      ok: true, marker: 'tab', afterTab: true, offset: 1,
+      captured: { anchor: { blockId: 'tabbed', offset: 3 }, focus: { blockId: 'tabbed', offset: 3 }, collapsed: true },
+    });
+  });
+
   it('selects every page with Ctrl+A and moves to the document ends with Ctrl+End and Ctrl+Home', async () => {
     const pageCount = await app.run(layOutDocument, DOCUMENT);
     assert.ok(pageCount >= 4, `a document of several pages (${pageCount})`);

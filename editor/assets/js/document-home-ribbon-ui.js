@@ -68,7 +68,6 @@
       const profile = () => profileModule || scope.OrlixDocumentProfile || null;
       const model = () => (profile() ? profile().getModel() : null);
       const engine = () => (profile() && typeof profile().layout === 'function' ? profile().layout() : null);
-      const session = () => (profile() && typeof profile().session === 'function' ? profile().session() : null);
       const styles = () => {
         const layout = engine();
         return layout && layout.styles ? layout.styles : null;
@@ -516,11 +515,6 @@
         editor.open(block ? block.getAttribute('data-doc-style') : 'normal');
       }
 
-      function history(direction) {
-        const s = session();
-        if (s) s[direction]();
-      }
-
       function buildPanel() {
         const d = doc();
         const tabs = d.querySelector('.ribbon-tabs');
@@ -556,11 +550,9 @@
           control.setAttribute('aria-pressed', 'false');
           return control;
         };
+        // The History group (Undo, Redo, the history list) is added to every
+        // tab but File by the session dialogs module.
         element.append(
-          group('History', [
-            button('homeUndoButton', 'Undo', 'Undo (Ctrl+Z)', () => history('undo')),
-            button('homeRedoButton', 'Redo', 'Redo (Ctrl+Y)', () => history('redo')),
-          ]),
           group('Font', [
             ...fontControls(),
             button('homeGrowFontButton', 'A+', 'Increase font size', () => format('grow')),

@@ -379,6 +379,12 @@
           if (existing) return contentOf(existing);
           const r = runtime();
           const fresh = r.insertAfter(page, r.sectionById(page.dataset.sectionId));
+          // Pages after the new one moved down an index: a dirty range
+          // reaching past it must cover the page its last index now names.
+          const controller = pagination();
+          const marked = controller && isFn(controller.dirty) ? controller.dirty() : null;
+          const at = pages().indexOf(fresh);
+          if (marked && !marked.empty && marked.last >= at && isFn(controller.markRange)) controller.markRange(marked.last + 1, marked.last + 1);
           run.pagesAdded = true;
           markPage(page, run);
           markPage(fresh, run);

@@ -128,16 +128,6 @@
         return session;
       }
 
-      // The page holding the caret, 1-based.
-      function caretPage() {
-        const selection = scope.getSelection && scope.getSelection();
-        const node = selection && selection.rangeCount ? selection.anchorNode : null;
-        const element = node && (node.nodeType === 1 ? node : node.parentElement);
-        const page = element && element.closest ? element.closest('#pageStack > section.doc-page') : null;
-        if (!page) return 1;
-        return Math.max(1, pages().indexOf(page) + 1);
-      }
-
       function selectionFocus() {
         const selection = scope.getSelection && scope.getSelection();
         return selection && selection.rangeCount ? selection.focusNode : null;
@@ -179,7 +169,7 @@
           interfaceLanguage,
           preferences: () => preferences,
           journal: journal && typeof journal === 'object' ? journal : null,
-          currentPage: selection ? selection.currentPage : caretPage,
+          currentPage: selection ? selection.currentPage : undefined,
           selection: selection ? selection.sessionAdapter() : undefined,
           focusStart,
           isDehydrated: (page) => Boolean(reflow && reflow.isDehydrated(page)),
@@ -266,10 +256,6 @@
         session.refreshStatus();
       }
 
-      function onSelectionChange() {
-        session.refreshStatus();
-      }
-
       function bindControls() {
         const d = doc();
         const stack = pageStack();
@@ -283,7 +269,6 @@
           session.compositionEnd();
         });
         d.addEventListener('keydown', onKeyDown);
-        d.addEventListener('selectionchange', onSelectionChange);
         d.addEventListener('orlix:layout-command', onLayoutCommand);
         if (selection) selection.install();
         const bind = (id, action) => {

@@ -1112,13 +1112,19 @@
 
         // ---- keys and installation ---------------------------------------------------------
 
+        // Keys typed into a dialog's or a panel's own field stay with it.
+        function inOtherField(target) {
+          if (!target || !target.closest || boxOf(target)) return false;
+          return Boolean(target.closest('input,textarea,select,dialog,[contenteditable="true"],[contenteditable=""]'));
+        }
+
         function onKeyDown(event) {
           if (event.defaultPrevented || event.isComposing || event.altKey) return;
-          if (!(event.ctrlKey || event.metaKey)) return;
+          if (!(event.ctrlKey || event.metaKey) || inOtherField(event.target)) return;
           const key = String(event.key);
           const lower = key.toLowerCase();
           if (lower === 'a' && !event.shiftKey) {
-            if (!selectionInsideEditor() && !boxOf(event.target)) return;
+            if (!boxOf(event.target)) return;
             event.preventDefault();
             selectAll();
           } else if (key === 'Home' && !event.shiftKey) {
@@ -1223,6 +1229,7 @@
             viewport: () => currentCaretViewport(),
             restoreViewport: (viewport) => restoreEditorViewport(viewport),
             clear: clearSelection,
+            remember: () => rememberSelection(),
           }),
         };
         return api;

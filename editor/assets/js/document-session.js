@@ -201,6 +201,7 @@
           model.updatedAt = isoNow();
           history.push(label, model.html);
           markDirty(true);
+          if (isFn(selection.remember)) selection.remember();
         }
 
         const pending = historyModule.createPendingCommit({
