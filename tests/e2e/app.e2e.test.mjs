@@ -42,8 +42,11 @@ describe('the editor in the desktop app', () => {
       title: document.title,
       ready: document.documentElement.dataset.orlixReady,
       bridge: typeof (window.__VELAR__ && window.__VELAR__.core && window.__VELAR__.core.invoke),
+      tab: [...document.querySelectorAll('.ribbon-tab[aria-selected="true"]')].map((tab) => tab.dataset.tab),
     }));
-    assert.deepEqual(facts, { platform: 'desktop', mode: 'desktop', title: 'Untitled document — Orlix Write', ready: '1', bridge: 'function' });
+    assert.deepEqual(facts, {
+      platform: 'desktop', mode: 'desktop', title: 'Untitled document — Orlix Write', ready: '1', bridge: 'function', tab: ['home'],
+    });
     await until(async () => (await app.windowTitle()) === 'Untitled document — Orlix Write', 10000, 'the clean GTK title');
   });
 
@@ -189,6 +192,7 @@ describe('replacing a dirty document', () => {
 
   it('asks before New and starts an empty clean document on Don’t Save', async () => {
     await app.type('#pageStack .page-content', 'Draft text');
+    await app.click('#ribbonTabFile');
     await app.click('#fileNewButton');
     const question = await app.waitFor(openQuestion);
     assert.ok(question.text.includes(QUESTION), question.text);
@@ -196,6 +200,7 @@ describe('replacing a dirty document', () => {
     await app.waitFor(() => !document.querySelector('dialog[open]'));
     assert.match(await app.run(pageText), /Draft text/);
 
+    await app.click('#ribbonTabFile');
     await app.click('#fileNewButton');
     await app.waitFor(openQuestion);
     await app.click(await app.run(questionButton, 'Don’t Save'));

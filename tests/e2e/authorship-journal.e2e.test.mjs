@@ -234,6 +234,7 @@ describe('pastes and saves in the real app', () => {
     const sent = (await app.run(pending)).map((e) => e.id);
     assert.ok(sent.length >= 2, 'typing and pasting left events pending');
     const mainId = await mainWindowId(app);
+    await app.click('#ribbonTabFile');
     await app.click('#fileSaveButton');
     await answerSaveDialog(app, mainId, essay);
     await app.waitFor((css) => document.querySelector(css), 20000, `${PROMPT} input[name="firstName"]`);
@@ -281,6 +282,7 @@ describe('pastes and saves in the real app', () => {
   });
 
   it('the evidence dialog shows the journal\'s storage state and follows its changes while open', async () => {
+    await app.click('#ribbonTabFile');
     await app.click('#evidenceOfAuthorshipButton');
     const storageLine = () => {
       const lines = [...document.querySelectorAll('[data-orlix-evidence-dialog] .orlix-evidence-line')].map((l) => l.textContent);

@@ -116,6 +116,7 @@ describe('the first save of a new document, then reopening it', () => {
   it('asks for the place in the native dialog, then the owner, then writes a verifying package', async () => {
     await app.type('#pageStack .page-content', 'Rivers carry silt');
     const mainId = await mainWindowId(app);
+    await app.click('#ribbonTabFile');
     await app.click('#fileSaveButton');
     await answerFileDialog(app, mainId, essay, { save: true });
 
@@ -139,12 +140,14 @@ describe('the first save of a new document, then reopening it', () => {
   });
 
   it('lists the saved file under Recent files and reopens it from there', async () => {
+    await app.click('#ribbonTabFile');
     await app.click('#fileNewButton');
     await app.waitFor(() => document.querySelector('dialog.session-new-document[open]'));
     await app.click('dialog.session-new-document button[data-action="submit"]');
     await app.waitFor(() => document.title === 'Untitled document — Orlix Write');
     assert.equal((await app.run(pageText)).trim(), '');
 
+    await app.click('#ribbonTabFile');
     await app.click('#fileRecentButton');
     const entries = await app.waitFor(() => {
       const items = [...document.querySelectorAll('#fileRecentButtonMenu button[data-path]')];
@@ -163,6 +166,7 @@ describe('the first save of a new document, then reopening it', () => {
   });
 
   it('opens it again with Ctrl+O through the native open dialog', async () => {
+    await app.click('#ribbonTabFile');
     await app.click('#fileNewButton');
     await app.waitFor(() => document.querySelector('dialog.session-new-document[open]'));
     await app.click('dialog.session-new-document button[data-action="submit"]');
@@ -225,6 +229,7 @@ describe('a package on the command line: open, Ctrl+S, a file changed on disk, t
       document.querySelector('#evidenceOfAuthorshipButton').textContent.trim(),
       document.querySelector('#ribbonGroupEvidenceLabel').textContent.trim(),
     ]), ['Evidence of Authorship', 'Authorship']);
+    await app.click('#ribbonTabFile');
     await app.click('#evidenceOfAuthorshipButton');
     const shown = await app.waitFor(() => {
       const dialog = document.querySelector('[data-orlix-evidence-dialog] [role="dialog"]');

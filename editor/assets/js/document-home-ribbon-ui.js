@@ -538,10 +538,17 @@
         element.setAttribute('role', 'tabpanel');
         element.dataset.panel = 'home';
         element.setAttribute('aria-labelledby', tab.id);
-        element.hidden = true;
         const filePanel = d.getElementById('ribbonPanelFile');
         if (filePanel) filePanel.after(element);
         else ribbon.appendChild(element);
+        // Home is the tab shown at start.
+        for (const other of tabs.querySelectorAll('.ribbon-tab')) {
+          other.setAttribute('aria-selected', 'false');
+          const panel = d.getElementById(other.getAttribute('aria-controls'));
+          if (panel) panel.hidden = true;
+        }
+        tab.setAttribute('aria-selected', 'true');
+        element.hidden = false;
         const toggle = (command, text, shortcut) => {
           const id = `home${command[0].toUpperCase()}${command.slice(1)}Button`;
           const control = button(id, text, shortcut ? `${text} (${shortcut})` : text, () => format(command));
