@@ -348,11 +348,11 @@
         if (command === 'close') finishInlineHeaderFooter({ focusBody: true });
         else if (command === 'page') insertPageField();
         else if (command === 'settings') {
-          const kind = active.kind;
+          const { kind, page } = active;
           finishInlineHeaderFooter({ focusBody: false });
           const ui = setupUi || scope.OrlixDocumentPageSetupUI;
           if (ui && typeof ui.openHeaderFooter === 'function') {
-            Promise.resolve(ui.openHeaderFooter(kind)).catch((error) => scope.console.error('[Orlix Write] Header dialog failed:', error));
+            Promise.resolve(ui.openHeaderFooter(kind, page)).catch((error) => scope.console.error('[Orlix Write] Header dialog failed:', error));
           }
         } else exec(command, null);
       }

@@ -27,13 +27,14 @@
 
   root.OrlixModules.define('OrlixDocumentPageSetupUI', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentHeaderFooterDialog'],
     optional: ['OrlixDocumentProfile'],
     create({
       OrlixDocumentUnits: units,
       OrlixDocumentIds: ids,
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentParagraphSplit: splitter,
+      OrlixDocumentHeaderFooterDialog: headerFooterDialog,
       OrlixDocumentProfile: profile,
     }, scope) {
       const doc = () => scope.document;
@@ -41,7 +42,7 @@
       const model = () => (editor() ? editor().getModel() : null);
       const engine = () => (editor() && typeof editor().layout === 'function' ? editor().layout() : null);
 
-      const escapeHtml = units.escapeHtml;
+      const describe = root.OrlixModules.describe;
 
       // ---- where the caret is ----
 
@@ -55,10 +56,11 @@
         return content ? { range, content, page: content.closest('.doc-page') } : null;
       }
 
-      function activeSection() {
+      // The section of the caret's page, or of `page` when one is given.
+      function activeSection(page) {
         const m = model();
-        const at = caret();
-        const id = at && at.page ? at.page.dataset.sectionId : null;
+        const at = page ? null : caret();
+        const id = page && page.dataset ? page.dataset.sectionId : (at && at.page ? at.page.dataset.sectionId : null);
         return m.sections.find((section) => section.id === id) || m.sections[0];
       }
 
@@ -394,8 +396,10 @@
         }, LABELS.section);
       }
 
-      async function openHeaderFooter(kind) {
-        const section = activeSection();
+      // The header and footer dialog ("header", "footer") or the page-number
+      // form ("pageNumber") for the caret's section, or for `page`'s section.
+      async function openHeaderFooter(kind, page) {
+        const section = activeSection(page);
         if (kind === 'pageNumber') {
           const numbering = pageSpecs.normalizePageNumberSpec(section.pageNumber);
           const values = await formDialog('Page number', [
@@ -406,33 +410,38 @@
             field('Start at', numberInput('restartAt', numbering.restartAt || 1, 1, 9999, 1)),
             field('Restart numbering', checkbox('restart', numbering.restartAt !== null)),
           ]);
-          return values ? applyPageNumber(values) : null;
+          return values ? applyPageNumber(values, page) : null;
         }
-        const numbering = pageSpecs.normalizeHeaderFooterSpec(section[kind]);
-        const text = doc().createElement('textarea');
-        text.name = 'text';
-        text.rows = 3;
-        text.value = numbering.text;
-        const values = await formDialog(kind === 'header' ? 'Header' : 'Footer', [
-          field('Text', text),
-          field('Different first page', checkbox('differentFirstPage', numbering.differentFirstPage)),
-        ]);
-        return values ? applyHeaderFooter(kind, values) : null;
+        if (kind !== 'header' && kind !== 'footer') throw new Error(`Unknown header or footer: ${String(kind)}`);
+        const sections = model().sections;
+        const shown = page || doc().querySelector(`#pageStack > section.doc-page[data-section-id="${scope.CSS && scope.CSS.escape ? scope.CSS.escape(section.id) : section.id}"]`);
+        const values = await headerFooterDialog.open({
+          sections,
+          sectionIndex: sections.indexOf(section),
+          focus: kind,
+          pageNumber: shown ? shown.dataset.displayPageNumber || shown.dataset.page || '1' : '1',
+        });
+        return values ? applyHeaderFooter(values, section.id) : null;
       }
 
-      // Header or footer text (plain text, kept as escaped markup).
-      function applyHeaderFooter(kind, values) {
-        if (kind !== 'header' && kind !== 'footer') throw new Error(`Unknown header or footer: ${String(kind)}`);
-        const section = activeSection();
-        const numbering = pageSpecs.normalizeHeaderFooterSpec(section[kind]);
-        const html = escapeHtml(String(values.text || '')).replace(/\n/g, '<br>');
-        section[kind] = pageSpecs.normalizeHeaderFooterSpec({ ...numbering, html, text: undefined, differentFirstPage: values.differentFirstPage === true, linkToPrevious: false });
+      // Stores the dialog's values ({header, footer}, each part optional) in
+      // the section with id `sectionId` (default: the caret's section).
+      function applyHeaderFooter(values, sectionId) {
+        if (!values || typeof values !== 'object' || !Object.keys(values).length
+          || Object.keys(values).some((kind) => kind !== 'header' && kind !== 'footer')) {
+          throw new Error(`Header and footer values need a header or footer part, got ${describe(values)}`);
+        }
+        const sections = model().sections;
+        const section = sectionId === undefined ? activeSection() : sections.find((entry) => entry.id === sectionId);
+        if (!section) throw new Error(`Unknown section: ${String(sectionId)}`);
+        const index = sections.indexOf(section);
+        for (const kind of Object.keys(values)) headerFooterDialog.storePart(sections, index, kind, values[kind], doc());
         engine().runtime.refreshPageDecorations();
         return commit(LABELS.headerFooter);
       }
 
-      function applyPageNumber(values) {
-        const section = activeSection();
+      function applyPageNumber(values, page) {
+        const section = activeSection(page);
         const restart = values.restart === true ? Math.max(1, Math.floor(Number(values.restartAt) || 1)) : null;
         section.pageNumber = pageSpecs.normalizePageNumberSpec({
           ...section.pageNumber,

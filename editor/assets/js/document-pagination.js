@@ -26,6 +26,14 @@
     }) {
       const MAX_PLACEMENT_ROUNDS = 250;
       const MAX_KEEP_CHAIN = 32;
+      // Measuring blocks together: at most this many blocks in one layout, a
+      // first guess of a target's height, and the spacing and smallest height
+      // assumed for a block when guessing how many fit.
+      const MAX_RUN = 40;
+      const RUN_FIRST_ROOM_PX = 900;
+      const RUN_GAP_PX = 8;
+      const RUN_MIN_BLOCK_PX = 14;
+      const SPARE_PAGES = 8;
       // Objects anchored to a page past the end of the text may add at most
       // this many pages after the last page of text; stored indexes beyond it
       // are brought back to it, so a wild value cannot create endless pages.
@@ -170,7 +178,9 @@
         const styles = deps.styles || (styleModule && typeof styleModule.createStyleRuntime === 'function'
           ? styleModule.createStyleRuntime({ document: deps.document, getModel })
           : null);
-        const state = { locked: false, lastError: '', lastStats: null, bottoms: new WeakMap(), measurements: 0 };
+        const state = {
+          locked: false, lastError: '', lastStats: null, bottoms: new WeakMap(), measurements: 0, guess: null,
+        };
         const now = () => (root.performance && typeof root.performance.now === 'function' ? root.performance.now() : Date.now());
 
         function rulesOf(block) {
@@ -216,7 +226,14 @@
           if (columns.length) return Array.from(columns).some((column) => overflows(column));
           const last = lastFlowChild(target);
           if (!last) return false;
-          return last.getBoundingClientRect().bottom > targetBottom(target) + 0.5;
+          const bottom = last.getBoundingClientRect().bottom;
+          const limit = targetBottom(target) + 0.5;
+          if (state.guess) {
+            // What is left of the target, for the next guess of a run.
+            state.guess.target = target;
+            state.guess.room = limit - bottom;
+          }
+          return bottom > limit;
         }
 
         function blockPairFits(container, first, second) {
@@ -275,6 +292,7 @@
           const sections = model.sections;
           const sectionById = (id) => sections.find((section) => section.id === id) || sections[0];
           state.bottoms = new WeakMap();
+          state.guess = { unitPx: 0.2, units: 0, span: 0, target: null, room: 0, height: 0 };
           stack().replaceChildren();
 
           const flow = [];
@@ -309,6 +327,10 @@
           function startPage(section, explicit) {
             cursor.section = section;
             cursor.pageIndex += 1;
+            // Pages are made a few at a time: adding pages to the stack makes
+            // the engine lay the whole stack out once, for the batch rather
+            // than for each page. The ones the flow does not reach go at the end.
+            if (runtime.pages().length <= cursor.pageIndex) runtime.ensurePage(cursor.pageIndex + SPARE_PAGES - 1, section);
             cursor.page = runtime.ensurePage(cursor.pageIndex, section);
             if (explicit) cursor.page.dataset.explicitPageStart = '1';
             cursor.targets = runtime.setUpFlowTargets(cursor.page, section);
@@ -399,16 +421,128 @@
             return chain;
           }
 
-          function place(block) {
+          // ---- measuring several blocks in one layout ----
+          // In a plain block flow a block's box does not depend on the blocks
+          // after it (no document style depends on later siblings), so blocks
+          // appended together and measured in one layout have the bottoms they
+          // would have had appended one at a time: the first one that ends
+          // below the target is the block a block-by-block run stops at. How
+          // many blocks go into one measurement is a guess from the text
+          // measured so far; a wrong guess costs a layout, never a different
+          // result.
+          const isFlowBlock = (block) => Boolean(block) && block.nodeType === 1 && !block.matches(NOT_FLOW_SELECTOR);
+          const plainTarget = (target) => !target.querySelector(':scope > [data-doc-generated="unequal-column"]');
+
+          function runnable(block) {
+            if (!isFlowBlock(block)) return false;
+            const rules = rulesOf(block);
+            return !rules.keepNext && !rules.pageBreakBefore;
+          }
+
+          function predictedHeight(block) {
+            return RUN_GAP_PX + Math.max(RUN_MIN_BLOCK_PX, (block.textContent || '').length * state.guess.unitPx);
+          }
+
+          // Appends the blocks to the target and measures them in one layout.
+          // Returns the index of the first block that ends below the target,
+          // or -1 when all fit.
+          function appendMeasured(target, blocks) {
+            target.append(...blocks);
+            placements += 1;
+            state.measurements += 1;
+            const bottoms = blocks.map((block) => block.getBoundingClientRect().bottom);
+            const limit = targetBottom(target) + 0.5;
+            const first = bottoms.findIndex((bottom) => bottom > limit);
+            const fitting = first < 0 ? blocks.length : first;
+            const guess = state.guess;
+            guess.height = limit - target.getBoundingClientRect().top;
+            if (fitting > 0) {
+              let length = 0;
+              for (let j = 0; j < fitting; j += 1) length += (blocks[j].textContent || '').length;
+              const span = bottoms[fitting - 1] - blocks[0].getBoundingClientRect().top;
+              if (length > 0 && span > 0) {
+                guess.units += length;
+                guess.span += span;
+                guess.unitPx = guess.span / guess.units;
+              }
+              guess.target = target;
+              guess.room = limit - bottoms[fitting - 1];
+            }
+            return first;
+          }
+
+          // Places flow[start] (or, with `carried`, the tail of a block cut at
+          // the end of the previous target) and as many of the plain blocks
+          // after it as the guess says may fit. Returns {used: the flow
+          // entries it took, carry: a tail for the next target or null}.
+          function placeRun(start, carried = null) {
+            const target = cursor.target;
+            const head = carried ? carried.block : flow[start];
+            const rounds = carried ? carried.rounds : 0;
+            const used = carried ? 0 : 1;
+            if (!isFlowBlock(head) || !plainTarget(target)) return { used, carry: place(head, null, rounds) };
+            const guess = state.guess;
+            const room = guess.target === target ? guess.room : (guess.height > 0 ? guess.height : RUN_FIRST_ROOM_PX);
+            const run = [head];
+            let predicted = predictedHeight(head);
+            for (let j = start + used; j < flow.length && run.length < MAX_RUN && predicted <= room; j += 1) {
+              if (!runnable(flow[j])) break;
+              run.push(flow[j]);
+              predicted += predictedHeight(flow[j]);
+            }
+            const first = appendMeasured(target, run);
+            if (first < 0) return { used: used + run.length - 1, carry: null };
+            return { used: used + first, carry: place(run[first], run.slice(first + 1), first === 0 ? rounds : 0) };
+          }
+
+          // A keep-with-next block: its chain moves on to the next target when
+          // the chain does not fit together below what the target holds. The
+          // chain's own blocks are measured where they would stand; when all
+          // fit they stay, as a block-by-block run would leave them.
+          function placeChain(index) {
+            const block = flow[index];
+            const chain = keepChain(index);
+            const target = cursor.target;
+            if (chain.length < 2 || !targetHasFlow(target)) return { used: 1, carry: place(block) };
+            const capped = chain.length === MAX_KEEP_CHAIN && rulesOf(chain[chain.length - 1]).keepNext;
+            if (capped || !plainTarget(target) || !chain.every(isFlowBlock)) {
+              if (!chainFits(target, chain)) advance();
+              return { used: 1, carry: place(block) };
+            }
+            const first = appendMeasured(target, chain);
+            if (first < 0) return { used: chain.length, carry: null };
+            const lastBottom = chain[chain.length - 1].getBoundingClientRect().bottom;
+            const overflowing = lastBottom > targetBottom(target) + 0.5;
+            for (const member of chain) member.remove();
+            if (overflowing) advance();
+            return { used: 1, carry: place(block) };
+          }
+
+          // Places one block, cutting it over as many targets as it needs.
+          // With `followers` the block was appended and measured together
+          // with the blocks after it and is known not to fit: those are taken
+          // away again before anything else is appended. A tail that goes on
+          // to the next target is handed back as {block, rounds}, to be
+          // measured there together with the blocks that follow it.
+          function place(block, followers = null, rounds = 0) {
             let current = block;
-            for (let round = 0; round < MAX_PLACEMENT_ROUNDS; round += 1) {
+            let measured = Array.isArray(followers);
+            const pending = measured ? followers : [];
+            const dropFollowers = () => {
+              for (const follower of pending.splice(0)) follower.remove();
+            };
+            for (let round = rounds; round < MAX_PLACEMENT_ROUNDS; round += 1) {
               const target = cursor.target;
-              target.appendChild(current);
-              placements += 1;
-              if (!overflows(target)) return;
-              const occupied = flowChildren(target).length > 1;
+              if (!measured) {
+                target.appendChild(current);
+                placements += 1;
+                if (!overflows(target)) return null;
+              }
+              measured = false;
+              const occupied = flowChildren(target).filter((child) => !pending.includes(child)).length > 1;
               const rules = rulesOf(current);
               if (rules.keepLines && occupied) {
+                dropFollowers();
                 current.remove();
                 advance();
                 continue;
@@ -420,12 +554,15 @@
                 rules: { enabled: rules.widowOrphan, widows: rules.widows, orphans: rules.orphans },
                 inPlace: true,
                 keepHead: true,
+                afterMeasure: dropFollowers,
               });
+              dropFollowers();
               if (current.parentNode) current.remove();
               if (parts) {
                 splits += 1;
                 current = parts[1];
                 advance();
+                if (round + 1 < MAX_PLACEMENT_ROUNDS) return { block: current, rounds: round + 1 };
                 continue;
               }
               if (occupied) {
@@ -433,32 +570,46 @@
                 continue;
               }
               target.appendChild(current);
-              return;
+              return null;
             }
+            dropFollowers();
             // Out of rounds: the rest of the block stays where the flow is.
             if (!current.isConnected) cursor.target.appendChild(current);
+            return null;
+          }
+
+          // Pages made ahead of the flow that it did not reach.
+          function dropSparePages() {
+            for (const spare of runtime.pages().slice(cursor.pageIndex + 1)) spare.remove();
           }
 
           startPage(sections[0], false);
-          for (let i = 0; i < flow.length; i += 1) {
-            const block = flow[i];
-            if (isSectionBreak(block)) {
-              enterSection(block, i);
-              continue;
+          let carry = null;
+          for (let i = 0; i < flow.length || carry;) {
+            let step;
+            if (carry) {
+              step = placeRun(i, carry);
+            } else {
+              const block = flow[i];
+              if (isSectionBreak(block)) {
+                enterSection(block, i);
+                i += 1;
+                continue;
+              }
+              if (isPageBreak(block)) {
+                cursor.target.appendChild(block);
+                startPage(cursor.section, true);
+                i += 1;
+                continue;
+              }
+              const rules = rulesOf(block);
+              if (rules.pageBreakBefore && pageHasFlow()) startPage(cursor.section, false);
+              step = rules.keepNext ? placeChain(i) : placeRun(i);
             }
-            if (isPageBreak(block)) {
-              cursor.target.appendChild(block);
-              startPage(cursor.section, true);
-              continue;
-            }
-            const rules = rulesOf(block);
-            if (rules.pageBreakBefore && pageHasFlow()) startPage(cursor.section, false);
-            if (rules.keepNext) {
-              const chain = keepChain(i);
-              if (chain.length > 1 && targetHasFlow(cursor.target) && !chainFits(cursor.target, chain)) advance();
-            }
-            place(block);
+            i += step.used;
+            carry = step.carry;
           }
+          dropSparePages();
 
           const flowed = now();
           // Objects for pages the text never reached, within the bound.
@@ -478,6 +629,7 @@
               runtime.contentBox(page).appendChild(object);
             }
           }
+          dropSparePages();
 
           // Trailing pages with nothing on them go, unless a break started them.
           let list = runtime.pages();
@@ -497,6 +649,7 @@
               : null,
           });
           if (styles && typeof styles.applyHeadingNumbering === 'function') styles.applyHeadingNumbering(stack());
+          state.guess = null;
           state.lastStats = {
             pages: list.length,
             blocks: flow.length,

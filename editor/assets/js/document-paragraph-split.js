@@ -344,8 +344,14 @@
         // j lies on an earlier line than k.
         const earlierLine = (j, k) => rect(j).bottom <= middle(k);
 
+        // Each search below costs a few unit rectangles; line counts ask for
+        // the same lines again, so their answers are kept.
+        const lineStarts = new Map();
+        const nextStarts = new Map();
+
         // First unit of the line that holds unit k.
         function lineStart(k) {
+          if (lineStarts.has(k)) return lineStarts.get(k);
           let low = 0;
           let high = k;
           while (low < high) {
@@ -353,11 +359,13 @@
             if (earlierLine(m, k)) low = m + 1;
             else high = m;
           }
+          lineStarts.set(k, low);
           return low;
         }
 
         // First unit of the line after the line of unit j (length when none).
         function nextLineStart(j) {
+          if (nextStarts.has(j)) return nextStarts.get(j);
           let low = j + 1;
           let high = length;
           while (low < high) {
@@ -365,6 +373,7 @@
             if (earlierLine(j, m)) high = m;
             else low = m + 1;
           }
+          nextStarts.set(j, low);
           return low;
         }
 
@@ -387,12 +396,13 @@
         }
 
         // Number of lines from unit `from` up to (not including) `to`, counting at most `cap`.
+        // The line after the last one counted is not looked for.
         function linesBetween(from, to, cap) {
           let count = 0;
           let position = from;
           while (position < to && count < cap) {
             count += 1;
-            position = nextLineStart(position);
+            if (count < cap) position = nextLineStart(position);
           }
           return count;
         }
@@ -415,9 +425,11 @@
       // Cuts `block` so that its head fits at the end of `container`.
       // options: overflows(container) -> boolean (required), rules
       // {enabled, widows, orphans}, relaxWidowOrphan, minTextOffset.
-      // With `inPlace` the block is already the last child of the container
-      // and is measured where it stands (saving one layout); it is removed
-      // before the head is tried. With `keepHead` a returned head stays
+      // With `inPlace` the block is already in the container and is measured
+      // where it stands (saving one layout); `afterMeasure()`, when given, runs
+      // once the measuring is done (the caller can take away blocks it laid
+      // out after this one), then the block is removed before the head is
+      // tried at the end of the container. With `keepHead` a returned head stays
       // appended to the container. Returns [head, tail] or null (the block
       // moves whole); without these options neither the block nor the
       // container is changed.
@@ -452,7 +464,10 @@
             cut = measure.lineStart(first);
           }
           if (cut > 0 && useRules) {
-            if (measure.linesBetween(0, total, widows + orphans) < widows + orphans) return null;
+            // Widows first, then orphans, then the whole block's lines: each
+            // test can only refuse the cut, so their order does not change
+            // the answer, and the last one mostly counts lines the others
+            // have already found.
             let steps = 0;
             while (cut > 0 && measure.linesBetween(cut, total, widows) < widows && steps < MAX_WIDOW_STEPS) {
               const earlier = measure.lineStart(cut - 1);
@@ -464,8 +479,10 @@
               steps += 1;
             }
             if (cut > 0 && measure.linesBetween(0, cut, orphans) < orphans) return null;
+            if (cut > 0 && measure.linesBetween(0, total, widows + orphans) < widows + orphans) return null;
           }
         } finally {
+          if (typeof options.afterMeasure === 'function') options.afterMeasure();
           if (inPlace) {
             if (block.parentNode === container) block.remove();
           } else {
