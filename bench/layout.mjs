@@ -1,10 +1,16 @@
 // Layout benchmark: full distribution of generated documents of about 50,
 // 150 and 300 pages in the shipped app (real web engine under Xvfb). Reports
-// per size the median time of a full layout, the pages made, the split
-// paragraphs, the layout passes (overflow measurements) per block and per
-// split paragraph, and how the time grows with the page count.
+// per size the median time of a full layout (wall and CPU), the pages made,
+// the split paragraphs, the layout passes (forced layouts of the page: one per
+// measurement after a change) per block and per split paragraph, and how the
+// time grows with the page count.
 //
-//   node bench/layout.mjs [--runs 3] [--json out.json]
+// The reference, measured in the same run and alternating with the shipped
+// engine, is the same engine measuring one block per layout (maxRunBlocks: 1),
+// the way block-by-block placement works. Compare the ratio: the machine is
+// shared, so absolute times move with its load.
+//
+//   node bench/layout.mjs [--runs 5] [--json out.json] [--no-reference]
 //
 // The app must be built first (scripts/build.sh, or ORLIX_BUILD_DIR for
 // another build folder). The machine's load average is printed beside the
@@ -20,8 +26,9 @@ const option = (name, fallback) => {
   const at = args.indexOf(name);
   return at >= 0 && args[at + 1] ? args[at + 1] : fallback;
 };
-const runs = Math.max(1, Number(option('--runs', 3)) || 3);
+const runs = Math.max(1, Number(option('--runs', 5)) || 5);
 const jsonPath = option('--json', '');
+const withReference = !args.includes('--no-reference');
 // Paragraph counts that give about 50, 150 and 300 A4 pages with the generator's text.
 const SIZES = [
   { target: 50, paragraphs: 225 },
@@ -50,44 +57,91 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
+// Runs in the page: an engine like the shipped one (same collaborators and
+// settle step) that measures one block per layout.
+function createReference() {
+  const profile = window.OrlixDocumentProfile;
+  const stack = () => document.getElementById('pageStack');
+  const collector = window.OrlixDocumentBlocks.createCollector({
+    pages: () => Array.from(stack().querySelectorAll(':scope > section.doc-page')),
+    contentBox: (page) => page.querySelector(':scope > .page-content'),
+  });
+  const engine = window.OrlixDocumentPagination.createLayoutEngine({
+    stack, getModel: () => profile.getModel(), collector, maxRunBlocks: 1,
+    onLayout: () => {
+      const reflow = profile.reflow && profile.reflow();
+      if (!reflow) return;
+      reflow.settleRenderedPageOverflow();
+      reflow.schedulePageVirtualization();
+    },
+  });
+  window.__benchReference = (html) => {
+    const started = performance.now();
+    const stats = engine.layoutHtml(html);
+    return { stats, ms: performance.now() - started };
+  };
+  return true;
+}
+
+const summary = (samples) => {
+  const last = samples[samples.length - 1];
+  const ms = median(samples.map((s) => s.ms));
+  return {
+    pages: last.pages,
+    blocks: last.blocks,
+    splits: last.splits,
+    medianMs: Math.round(ms),
+    medianCpuMs: Math.round(median(samples.map((s) => s.cpuMs))),
+    bestMs: Math.round(Math.min(...samples.map((s) => s.ms))),
+    bestCpuMs: Math.round(Math.min(...samples.map((s) => s.cpuMs))),
+    msPerPage: Math.round((ms / last.pages) * 100) / 100,
+    passesPerBlock: Math.round((last.measurements / last.blocks) * 100) / 100,
+    passesPerSplit: Math.round(((last.measurements - last.placements) / Math.max(1, last.splits)) * 100) / 100,
+    layoutPasses: last.measurements,
+  };
+};
+
 const app = await startApp();
 const results = [];
 try {
   await installLayoutHelpers(app);
-  // One unmeasured run warms fonts and caches.
-  await app.run(() => {
+  if (withReference) await app.run(createReference);
+  // One unmeasured run of each warms fonts and caches.
+  await app.run((reference) => {
     const t = window.__orlixLayout;
     t.resetDocument();
     t.layout(t.generate({ seed: 99, paragraphs: 60, maxWords: 160 }));
-  });
+    if (reference) window.__benchReference(t.generate({ seed: 98, paragraphs: 60, maxWords: 160 }));
+  }, withReference);
+  const engines = withReference ? ['shipped', 'reference'] : ['shipped'];
   for (const size of SIZES) {
-    const samples = [];
+    const samples = { shipped: [], reference: [] };
     for (let run = 0; run < runs; run += 1) {
-      const html = await app.run((paragraphs) => {
-        window.__orlixLayout.resetDocument();
-        window.__benchHtml = window.__orlixLayout.generate({ seed: 9, paragraphs, maxWords: 160, headings: 0.1, format: true, breaks: 0.01 });
-        return window.__benchHtml.length;
-      }, size.paragraphs);
-      const cpuBefore = cpuMs(app.pid);
-      const sample = await app.run(() => {
-        const { stats, ms } = window.__orlixLayout.layout(window.__benchHtml);
-        return { ms, ...stats };
-      });
-      samples.push({ ...sample, cpuMs: cpuMs(app.pid) - cpuBefore, htmlLength: html, load: loadavg()[0] });
+      // Alternate the order so that a slow phase of the machine hits both.
+      const order = run % 2 === 0 ? engines : [...engines].reverse();
+      for (const engine of order) {
+        const html = await app.run((paragraphs) => {
+          window.__orlixLayout.resetDocument();
+          window.__benchHtml = window.__orlixLayout.generate({ seed: 9, paragraphs, maxWords: 160, headings: 0.1, format: true, breaks: 0.01 });
+          return window.__benchHtml.length;
+        }, size.paragraphs);
+        const cpuBefore = cpuMs(app.pid);
+        const sample = await app.run((which) => {
+          const { stats, ms } = which === 'reference' ? window.__benchReference(window.__benchHtml) : window.__orlixLayout.layout(window.__benchHtml);
+          return { ms, ...stats };
+        }, engine);
+        samples[engine].push({ ...sample, cpuMs: cpuMs(app.pid) - cpuBefore, htmlLength: html, load: loadavg()[0] });
+      }
     }
-    const ms = median(samples.map((s) => s.ms));
-    const cpu = median(samples.map((s) => s.cpuMs));
-    const last = samples[samples.length - 1];
+    // Each shipped run against the reference run next to it: a slow phase of
+    // the machine mostly hits both sides of a pair.
+    const pairs = withReference ? samples.shipped.map((s, i) => s.cpuMs / samples.reference[i].cpuMs) : [];
     results.push({
       target: size.target,
-      pages: last.pages,
-      blocks: last.blocks,
-      splits: last.splits,
-      medianMs: Math.round(ms),
-      medianCpuMs: Math.round(cpu),
-      msPerPage: Math.round((ms / last.pages) * 100) / 100,
-      passesPerBlock: Math.round((last.measurements / last.blocks) * 100) / 100,
-      passesPerSplit: Math.round(((last.measurements - last.placements) / Math.max(1, last.splits)) * 100) / 100,
+      ...summary(samples.shipped),
+      reference: withReference ? summary(samples.reference) : null,
+      pairedCpuRatio: withReference ? Math.round(median(pairs) * 100) / 100 : null,
+      load: samples.shipped[0].load,
       samples,
     });
   }
@@ -95,13 +149,21 @@ try {
   await app.close();
 }
 
-console.log('pages  blocks  splits  median ms  cpu ms  ms/page  passes/block  extra passes/split  load');
+const pad = (value, width) => String(value).padStart(width);
+console.log('engine     pages  blocks  splits  median ms  cpu ms  best ms  best cpu  ms/page  passes/block  extra passes/split  layout passes  load');
 for (const r of results) {
-  console.log(`${String(r.pages).padStart(5)}  ${String(r.blocks).padStart(6)}  ${String(r.splits).padStart(6)}  ${String(r.medianMs).padStart(9)}  ${String(r.medianCpuMs).padStart(6)}  ${String(r.msPerPage).padStart(7)}  ${String(r.passesPerBlock).padStart(12)}  ${String(r.passesPerSplit).padStart(18)}  ${r.samples[0].load.toFixed(1)}`);
+  const rows = [['shipped', r]];
+  if (r.reference) rows.push(['reference', r.reference]);
+  for (const [name, x] of rows) {
+    console.log(`${name.padEnd(9)}  ${pad(x.pages, 5)}  ${pad(x.blocks, 6)}  ${pad(x.splits, 6)}  ${pad(x.medianMs, 9)}  ${pad(x.medianCpuMs, 6)}  ${pad(x.bestMs, 7)}  ${pad(x.bestCpuMs, 8)}  ${pad(x.msPerPage, 7)}  ${pad(x.passesPerBlock, 12)}  ${pad(x.passesPerSplit, 18)}  ${pad(x.layoutPasses, 13)}  ${r.load.toFixed(1)}`);
+  }
+  if (r.reference) {
+    console.log(`           shipped/reference: CPU ×${r.pairedCpuRatio.toFixed(2)} (median of paired runs), best CPU ×${(r.bestCpuMs / r.reference.bestCpuMs).toFixed(2)}, layout passes ×${(r.layoutPasses / r.reference.layoutPasses).toFixed(2)}`);
+  }
 }
 const first = results[0];
 const lastSize = results[results.length - 1];
-const growth = (lastSize.medianMs / first.medianMs) / (lastSize.pages / first.pages);
-console.log(`growth: time ×${(lastSize.medianMs / first.medianMs).toFixed(2)} for pages ×${(lastSize.pages / first.pages).toFixed(2)} (1.00 per page = linear; this run ${growth.toFixed(2)})`);
-console.log(`${lastSize.pages}-page document: ${lastSize.medianMs} ms wall, ${lastSize.medianCpuMs} ms CPU (target ${TARGET_MS} ms) — wall time ${lastSize.medianMs <= TARGET_MS ? 'within' : 'over'} target`);
+const growth = (lastSize.medianCpuMs / first.medianCpuMs) / (lastSize.pages / first.pages);
+console.log(`growth: CPU time ×${(lastSize.medianCpuMs / first.medianCpuMs).toFixed(2)} for pages ×${(lastSize.pages / first.pages).toFixed(2)} (1.00 per page = linear; this run ${growth.toFixed(2)})`);
+console.log(`${lastSize.pages}-page document: median ${lastSize.medianMs} ms wall, ${lastSize.medianCpuMs} ms CPU; best ${lastSize.bestMs} ms wall, ${lastSize.bestCpuMs} ms CPU (target ${TARGET_MS} ms) — median CPU time ${lastSize.medianCpuMs <= TARGET_MS ? 'within' : 'over'} target, median wall time ${lastSize.medianMs <= TARGET_MS ? 'within' : 'over'} target`);
 if (jsonPath) writeFileSync(jsonPath, `${JSON.stringify({ runs, results }, null, 2)}\n`);

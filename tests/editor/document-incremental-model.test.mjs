@@ -58,8 +58,23 @@ test('widening follows a block across pages and past pages of anchored objects o
     [{ first: 4, last: 4 }, { first: 2, last: 4 }],
     [{ first: 5, last: 5 }, { first: 5, last: 5 }],
   ];
-  for (const [range, expected] of cases) assert.deepEqual(plain(M.expandRangeForContinuation(range, pages)), expected);
+  for (const [range, expected] of cases) {
+    assert.deepEqual(plain(M.expandRangeForContinuation(range, pages)), expected);
+    assert.deepEqual(plain(M.expandRangeForContinuation(range, (index) => pages[index], pages.length)), expected, 'a reader widens the same way');
+  }
   assert.throws(() => M.expandRangeForContinuation({ first: 2, last: 1 }, pages), /page range/);
+  assert.throws(() => M.expandRangeForContinuation({ first: 0, last: 0 }, () => []), /page count with a block id reader, got undefined/);
+});
+
+test('a reader is asked only for the pages next to the range, once each', () => {
+  // 300 pages of one block each; pages 150 and 151 hold one block split over both.
+  const ids = Array.from({ length: 300 }, (_, index) => [`b${index}`]);
+  ids[151] = ['b150'];
+  const asked = [];
+  const reader = (index) => { asked.push(index); return ids[index]; };
+  assert.deepEqual(plain(M.expandRangeForContinuation({ first: 151, last: 151 }, reader, ids.length)), { first: 150, last: 151 });
+  assert.deepEqual([...new Set(asked)].sort((a, b) => a - b), [149, 150, 151, 152]);
+  assert.equal(asked.length, new Set(asked).size, 'no page is read twice');
 });
 
 

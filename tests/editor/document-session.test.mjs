@@ -211,6 +211,24 @@ test('replacing: a launch project opens, a dirty document asks, cancel keeps it,
   assert.ok(b.calls.some(([k]) => k === 'clearProjectPath'));
 });
 
+test('the status bar is written only when its text changes', async () => {
+  const b = boot();
+  await b.session.start();
+  const page = b.document.getElementById('statusPage');
+  const words = b.document.getElementById('statusWords');
+  b.type('Two words');
+  b.timers.tick(1000);
+  const shown = [page.firstChild, words.firstChild];
+  b.type(' ');
+  b.timers.tick(1000);
+  assert.deepEqual([page.textContent, words.textContent], ['Page 1 of 1', '2 words']);
+  assert.ok(page.firstChild === shown[0] && words.firstChild === shown[1], 'unchanged texts keep their nodes');
+  b.type('more');
+  b.timers.tick(1000);
+  assert.equal(words.textContent, '3 words');
+  assert.ok(page.firstChild === shown[0], 'the page status did not change');
+});
+
 test('properties, word count, status bar and the export command', async () => {
   const b = boot({ exporters: { txt: async (model, labels) => `${model.title} ${labels.footnotes}` } });
   await b.session.start();

@@ -413,7 +413,9 @@
           option.dataset.extra = '1';
           select.prepend(option);
         }
-        if (option) select.value = option.value;
+        // Setting even the same value makes the engine measure every
+        // option again, so the picker is only touched when it changes.
+        if (option && select.value !== option.value) select.value = option.value;
       }
 
       function fieldKeepsSelection(field) {
@@ -597,33 +599,45 @@
         const where = element && element.closest ? element.closest('#pageStack .page-content, [data-hf-editing="1"]') : null;
         if (!where) return;
         const state = stateAt(node);
+        // Only what changed is written: every write makes the engine restyle
+        // and repaint the control, and this runs after each keystroke.
+        const pressed = (element, value) => {
+          if (element.getAttribute('aria-pressed') !== value) element.setAttribute('aria-pressed', value);
+        };
         for (const control of panel.querySelectorAll('.home-toggle')) {
-          control.setAttribute('aria-pressed', String(state[control.dataset.command] === true));
+          pressed(control, String(state[control.dataset.command] === true));
         }
         const family = panel.querySelector('#fontFamilySelect');
         if (family && doc().activeElement !== family && state.fontFamily) showFont(family, state.fontFamily);
         const size = panel.querySelector('#fontSizeInput');
-        if (size && doc().activeElement !== size) size.value = String(state.fontSize);
+        const sizeText = String(state.fontSize);
+        if (size && doc().activeElement !== size && size.value !== sizeText) size.value = sizeText;
         for (const tile of panel.querySelectorAll('.style-tile')) {
           const used = tile.dataset.style === state.style;
           tile.classList.toggle('style-in-use', used);
-          tile.setAttribute('aria-pressed', String(used));
+          pressed(tile, String(used));
         }
       }
 
+      // The caret state follows the selection once the engine is idle, so a
+      // keystroke's frame is painted before the buttons are looked at; the
+      // time-out bounds the wait while the user keeps typing.
+      const STATE_IDLE_TIMEOUT_MS = 150;
       let pending = false;
       function scheduleState() {
         if (pending) return;
         pending = true;
-        const later = scope.requestAnimationFrame ? scope.requestAnimationFrame.bind(scope) : (fn) => scope.setTimeout(fn, 16);
-        later(() => {
+        const refresh = () => {
           pending = false;
           try {
             refreshState();
           } catch (error) {
             scope.console.warn('[Orlix Write] Ribbon state:', error);
           }
-        });
+        };
+        if (typeof scope.requestIdleCallback === 'function') scope.requestIdleCallback(refresh, { timeout: STATE_IDLE_TIMEOUT_MS });
+        else if (scope.requestAnimationFrame) scope.requestAnimationFrame(refresh);
+        else scope.setTimeout(refresh, 16);
       }
 
       // ---- keys ----

@@ -183,16 +183,31 @@
       // holding only such objects has an empty list). The range grows while the
       // block that opens its first page continues the block that closes the
       // nearest earlier page with flow blocks, and the same forward.
-      function expandRangeForContinuation(range, pageBlockIds) {
+      // pageBlockIds may instead be a reader (index) -> ids, given with the
+      // page count: only the pages next to the range are then read, which
+      // spares a long document the reading of every page per commit.
+      function expandRangeForContinuation(range, pageBlockIds, pageCount) {
         if (!range || !isIndex(range.first) || !isIndex(range.last) || range.first > range.last) {
           throw new TypeError(`expandRangeForContinuation needs a {first, last} page range, got ${describe(range)}`);
         }
-        if (!Array.isArray(pageBlockIds)) {
+        const reader = typeof pageBlockIds === 'function';
+        if (!reader && !Array.isArray(pageBlockIds)) {
           throw new TypeError(`expandRangeForContinuation needs the block ids of every page, got ${describe(pageBlockIds)}`);
         }
-        const idsOf = (index) => (Array.isArray(pageBlockIds[index]) ? pageBlockIds[index].filter(Boolean) : []);
-        let first = Math.min(range.first, Math.max(0, pageBlockIds.length - 1));
-        let last = Math.min(range.last, Math.max(0, pageBlockIds.length - 1));
+        if (reader && !isIndex(pageCount)) {
+          throw new TypeError(`expandRangeForContinuation needs the page count with a block id reader, got ${describe(pageCount)}`);
+        }
+        const count = reader ? pageCount : pageBlockIds.length;
+        const read = new Map();
+        const idsOf = (index) => {
+          if (!read.has(index)) {
+            const ids = reader ? pageBlockIds(index) : pageBlockIds[index];
+            read.set(index, Array.isArray(ids) ? ids.filter(Boolean) : []);
+          }
+          return read.get(index);
+        };
+        let first = Math.min(range.first, Math.max(0, count - 1));
+        let last = Math.min(range.last, Math.max(0, count - 1));
 
         for (;;) {
           const head = idsOf(first)[0];
@@ -209,8 +224,8 @@
           const tail = tailIds[tailIds.length - 1];
           if (!tail) break;
           let next = last + 1;
-          while (next < pageBlockIds.length && idsOf(next).length === 0) next += 1;
-          if (next >= pageBlockIds.length) break;
+          while (next < count && idsOf(next).length === 0) next += 1;
+          if (next >= count) break;
           if (idsOf(next)[0] !== tail) break;
           last = next;
         }

@@ -204,9 +204,10 @@
         const requestFrame = isFn(options.requestFrame) ? options.requestFrame : (callback) => root.requestAnimationFrame(callback);
         const cancelFrame = isFn(options.cancelFrame) ? options.cancelFrame : (id) => root.cancelAnimationFrame(id);
         const timers = options.timers || root;
+        // The stack's children, not a selector query over every page's content.
         const pages = () => {
           const holder = options.stack();
-          return holder ? Array.from(holder.querySelectorAll(':scope > section.doc-page')) : [];
+          return holder ? Array.prototype.filter.call(holder.children, (child) => child.matches('section.doc-page')) : [];
         };
         const contentOf = (page) => (page ? page.querySelector(':scope > .page-content') : null);
         const pageOf = (content) => (content ? content.closest('section.doc-page') : null);
@@ -225,6 +226,29 @@
           }
           const own = fallbackPositions.capture();
           return own ? { own } : null;
+        }
+
+        // The native selection's end points, to tell afterwards whether a
+        // slice moved them.
+        function selectionPoints() {
+          const selection = isFn(root.getSelection) ? root.getSelection() : null;
+          if (!selection || selection.rangeCount === 0) return null;
+          return [selection.anchorNode, selection.anchorOffset, selection.focusNode, selection.focusOffset];
+        }
+
+        // True while the selection is exactly where it was: both ends in the
+        // same connected nodes at the same offsets, not between the blocks of
+        // a content box (blocks may have moved around such a point), and its
+        // content box still has the focus.
+        function selectionKept(points) {
+          const now = selectionPoints();
+          if (!points || !now || !now.every((value, index) => value === points[index])) return false;
+          const inside = (node) => Boolean(node && node.isConnected)
+            && !(node.nodeType === 1 && (node.classList.contains('page-content') || node.classList.contains('doc-page')));
+          if (!inside(now[0]) || !inside(now[2])) return false;
+          const element = now[2].nodeType === 1 ? now[2] : now[2].parentElement;
+          const box = element ? element.closest('.page-content') : null;
+          return !box || box === root.document.activeElement;
         }
 
         function restoreSelection(bookmark) {
@@ -438,14 +462,22 @@
           last.remove();
           if (joins) first.remove();
           const e = engine();
+          const flowEnd = lastFlow(box);
+          // The splitter leaves the head it measured at the end of the box, so
+          // the page is not laid out once more to take it away and put it back.
           const parts = splitter.splitBlockToFit(moving, box, {
             overflows: e.overflows,
             rules: splitRules(moving),
             relaxWidowOrphan: caret >= 0,
             minTextOffset: caret >= 0 ? caret : 0,
+            keepHead: true,
           });
           if (parts) {
-            appendToFlow(box, parts[0]);
+            // Objects and proxies after the text stay after it.
+            if (parts[0].parentNode !== box || parts[0].previousElementSibling !== flowEnd) {
+              parts[0].remove();
+              appendToFlow(box, parts[0]);
+            }
             prependToFlow(next, parts[1]);
             if (/^h[1-6]$/.test(tagOf(moving))) run.headingsCut = true;
           } else if (flowChildren(box).length === 0 && flowChildren(next).length === 0) {
@@ -493,8 +525,9 @@
           run.maxSliceMs = Math.max(run.maxSliceMs, spent);
         }
 
-        // What every run that changed the pages ends with.
-        function settleRun(direction, run) {
+        // What every run that changed the pages ends with. `points` are the
+        // selection's end points from before the last slice, when known.
+        function settleRun(direction, run, points = null) {
           finishLiveRun(direction, run, run.touched.size);
           const r = runtime();
           const e = engine();
@@ -508,7 +541,7 @@
           if ((run.pagesAdded || run.pagesRemoved || run.headingsCut) && e.styles && isFn(e.styles.applyHeadingNumbering)) {
             e.styles.applyHeadingNumbering(options.stack());
           }
-          restoreSelection(run.bookmark);
+          if (!selectionKept(points)) restoreSelection(run.bookmark);
           restoreViewport(run.visualAnchor);
           requestFrame(() => requestFrame(() => restoreViewport(run.visualAnchor)));
           if (isFn(options.afterRun)) options.afterRun({ direction, pagesChanged: run.pagesAdded || run.pagesRemoved });
@@ -519,7 +552,7 @@
           if (reflowLocked() || !startContent || !startContent.isConnected || !isSupported(startContent)) return false;
           if (!overflows(startContent)) {
             if (run && run.token === live.forwardRevision && run.changed) {
-              settleRun('overflow', run);
+              settleRun('overflow', run, selectionPoints());
               residualCheck(run);
             }
             return false;
@@ -534,15 +567,25 @@
           }
           const limits = sliceLimits(pages().length, 'overflow');
           const started = now();
+          const outOfTime = () => now() - started > limits.budgetMs;
+          const points = selectionPoints();
           let box = startContent;
           let boxes = 0;
           let stuck = false;
           live.sliceLock = true;
           try {
-            while (overflows(box) && !stuck) {
-              if (boxes >= limits.pages || now() - started > limits.budgetMs) break;
+            // The budget is checked before every push after the first, also
+            // within one page: a page that still overflows when it runs out
+            // is where the continuation starts.
+            let timedOut = false;
+            while (!timedOut && overflows(box) && !stuck) {
+              if (boxes >= limits.pages || (boxes > 0 && outOfTime())) break;
               let next = null;
               for (let pushes = 0; pushes < MAX_PUSHES_PER_BOX && overflows(box); pushes += 1) {
+                if (pushes > 0 && outOfTime()) {
+                  timedOut = true;
+                  break;
+                }
                 const reached = pushLastBlock(box, run);
                 if (!reached) {
                   stuck = true;
@@ -551,6 +594,7 @@
                 run.changed = true;
                 next = reached;
               }
+              if (timedOut) break;
               boxes += 1;
               if (!next || !isSupported(next)) break;
               box = next;
@@ -560,7 +604,9 @@
             noteSlice(run, started);
           }
           if (!stuck && box.isConnected && isSupported(box) && overflows(box)) {
-            restoreSelection(run.bookmark);
+            // Pushes on later pages leave the caret alone: putting it back
+            // would only cost a selection change per frame.
+            if (!selectionKept(points)) restoreSelection(run.bookmark);
             restoreViewport(run.visualAnchor);
             if (live.forwardContinuation !== null) cancelFrame(live.forwardContinuation);
             const continued = run;
@@ -572,7 +618,7 @@
             return true;
           }
           if (run.changed) {
-            settleRun('overflow', run);
+            settleRun('overflow', run, points);
             residualCheck(run);
           }
           return run.changed;

@@ -144,8 +144,11 @@
           range.markStructural(Math.max(0, index - 1), Math.max(0, pages().length - 1));
         }
 
+        // Only the pages around the range are read: a dehydrated page's ids
+        // come from parsing its saved markup.
         function expandDirtyRange(wanted) {
-          return incremental.expandRangeForContinuation(wanted, pages().map(flowIds));
+          const list = pages();
+          return incremental.expandRangeForContinuation(wanted, (index) => flowIds(list[index]), list.length);
         }
 
         // The nearest flow block from the given page on (direction -1 looks

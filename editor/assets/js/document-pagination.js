@@ -174,6 +174,12 @@
         if (!stack() || typeof deps.getModel !== 'function') {
           throw new TypeError('createLayoutEngine needs a page stack and a getModel accessor.');
         }
+        // deps.maxRunBlocks: how many blocks one layout may measure together
+        // (1 measures block by block, the way the benchmark's reference does).
+        const maxRun = deps.maxRunBlocks === undefined ? MAX_RUN : deps.maxRunBlocks;
+        if (!Number.isInteger(maxRun) || maxRun < 1) {
+          throw new TypeError(`createLayoutEngine needs maxRunBlocks of 1 or more, got ${root.OrlixModules.describe(maxRun)}`);
+        }
         const runtime = deps.pageRuntime || pageRuntimes.createPageRuntime({ document: deps.document, stack: deps.stack, getModel });
         const styles = deps.styles || (styleModule && typeof styleModule.createStyleRuntime === 'function'
           ? styleModule.createStyleRuntime({ document: deps.document, getModel })
@@ -485,7 +491,7 @@
             const room = guess.target === target ? guess.room : (guess.height > 0 ? guess.height : RUN_FIRST_ROOM_PX);
             const run = [head];
             let predicted = predictedHeight(head);
-            for (let j = start + used; j < flow.length && run.length < MAX_RUN && predicted <= room; j += 1) {
+            for (let j = start + used; j < flow.length && run.length < maxRun && predicted <= room; j += 1) {
               if (!runnable(flow[j])) break;
               run.push(flow[j]);
               predicted += predictedHeight(flow[j]);
@@ -505,7 +511,7 @@
             const target = cursor.target;
             if (chain.length < 2 || !targetHasFlow(target)) return { used: 1, carry: place(block) };
             const capped = chain.length === MAX_KEEP_CHAIN && rulesOf(chain[chain.length - 1]).keepNext;
-            if (capped || !plainTarget(target) || !chain.every(isFlowBlock)) {
+            if (capped || chain.length > maxRun || !plainTarget(target) || !chain.every(isFlowBlock)) {
               if (!chainFits(target, chain)) advance();
               return { used: 1, carry: place(block) };
             }

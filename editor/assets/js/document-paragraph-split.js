@@ -344,37 +344,46 @@
         // j lies on an earlier line than k.
         const earlierLine = (j, k) => rect(j).bottom <= middle(k);
 
-        // Each search below costs a few unit rectangles; line counts ask for
-        // the same lines again, so their answers are kept.
+        // First unit in [low, high) on the "after" side of a boundary (high
+        // when there is none), by bisection. `after(m)` is false up to the
+        // boundary and true from it on. Units measured by earlier searches
+        // narrow the range first: they answer without new rectangles, and the
+        // boundary found is the same. Should they contradict each other the
+        // whole range is searched.
+        function boundary(low, high, after) {
+          let a = low;
+          let b = high;
+          for (const m of cache.keys()) {
+            if (m < a || m >= b) continue;
+            if (after(m)) b = m;
+            else a = m + 1;
+          }
+          if (a > b) {
+            a = low;
+            b = high;
+          }
+          while (a < b) {
+            const m = (a + b) >> 1;
+            if (after(m)) b = m;
+            else a = m + 1;
+          }
+          return a;
+        }
+
+        // Line counts ask for the same lines again: their answers are kept.
         const lineStarts = new Map();
         const nextStarts = new Map();
 
         // First unit of the line that holds unit k.
         function lineStart(k) {
-          if (lineStarts.has(k)) return lineStarts.get(k);
-          let low = 0;
-          let high = k;
-          while (low < high) {
-            const m = (low + high) >> 1;
-            if (earlierLine(m, k)) low = m + 1;
-            else high = m;
-          }
-          lineStarts.set(k, low);
-          return low;
+          if (!lineStarts.has(k)) lineStarts.set(k, boundary(0, k, (m) => !earlierLine(m, k)));
+          return lineStarts.get(k);
         }
 
         // First unit of the line after the line of unit j (length when none).
         function nextLineStart(j) {
-          if (nextStarts.has(j)) return nextStarts.get(j);
-          let low = j + 1;
-          let high = length;
-          while (low < high) {
-            const m = (low + high) >> 1;
-            if (earlierLine(j, m)) high = m;
-            else low = m + 1;
-          }
-          nextStarts.set(j, low);
-          return low;
+          if (!nextStarts.has(j)) nextStarts.set(j, boundary(j + 1, length, (m) => earlierLine(j, m)));
+          return nextStarts.get(j);
         }
 
         // First unit whose line ends below `limit` (length when every unit
@@ -385,14 +394,7 @@
             const r = rect(m);
             return lineHeight > 0 ? Math.max(r.bottom, (r.top + r.bottom) / 2 + lineHeight / 2) : r.bottom;
           };
-          let low = 0;
-          let high = length;
-          while (low < high) {
-            const m = (low + high) >> 1;
-            if (lineBottom(m) > limit) high = m;
-            else low = m + 1;
-          }
-          return low;
+          return boundary(0, length, (m) => lineBottom(m) > limit);
         }
 
         // Number of lines from unit `from` up to (not including) `to`, counting at most `cap`.

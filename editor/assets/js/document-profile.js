@@ -42,7 +42,9 @@
 
       const doc = () => scope.document;
       const pageStack = () => doc().getElementById('pageStack');
-      const pages = () => Array.from(pageStack().querySelectorAll(':scope > section.doc-page'));
+      // The stack's own children: a selector query would walk every node of
+      // every page, and the pages are listed several times per keystroke.
+      const pages = () => Array.prototype.filter.call(pageStack().children, (child) => child.matches('section.doc-page'));
 
       function errorText(error) {
         if (typeof error === 'string') return error;

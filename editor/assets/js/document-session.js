@@ -502,27 +502,41 @@
           return counter.countNodes(boxes);
         }
 
+        // A status text is written only when it changes: replacing the same
+        // text still makes the engine lay out and repaint the status bar,
+        // and the page status is refreshed on every keystroke.
+        function showStatus(element, text) {
+          if (element && element.textContent !== text) element.textContent = text;
+        }
+
         function refreshStatus() {
           const d = doc();
           if (!d || !d.getElementById) return;
           const label = d.getElementById('statusPage');
-          if (label) label.textContent = `Page ${Math.min(currentPage(), pageCount())} of ${pageCount()}`;
+          if (!label) return;
+          const total = pageCount();
+          showStatus(label, `Page ${Math.min(currentPage(), total)} of ${total}`);
         }
 
         function refreshWordCount() {
           const d = doc();
           const words = d && d.getElementById ? d.getElementById('statusWords') : null;
           const count = liveCounts().words;
-          if (words) words.textContent = counter.wordsLabel(count);
+          showStatus(words, counter.wordsLabel(count));
           return count;
         }
 
+        // Counting a long document reads every page: once the wait is over
+        // it runs when the engine is idle, so it does not hold up a keystroke
+        // that arrives just then (the time-out bounds the extra wait).
+        const WORD_COUNT_IDLE_TIMEOUT_MS = 500;
         function scheduleWordCount() {
           if (state.wordTimer !== null) timers.clearTimeout(state.wordTimer);
           const wait = Math.max(700, historyModule.reflowDelay(pageCount()) + 220);
           state.wordTimer = timers.setTimeout(() => {
             state.wordTimer = null;
-            refreshWordCount();
+            if (isFn(scope.requestIdleCallback)) scope.requestIdleCallback(() => refreshWordCount(), { timeout: WORD_COUNT_IDLE_TIMEOUT_MS });
+            else refreshWordCount();
           }, wait);
         }
 
