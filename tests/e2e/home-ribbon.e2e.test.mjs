@@ -97,13 +97,16 @@ describe('styles from the Home tab', () => {
 
   it('applies Heading 1 from its tile and Heading 2 with Ctrl+Alt+2, numbered, and undoes it', async () => {
     await app.run((html) => window.__edit.load(html), '<p data-doc-block-id="a">Rivers</p><p data-doc-block-id="b">Deltas</p><p data-doc-block-id="c">Body text</p>');
-    const toggled = await app.run(() => {
-      const result = window.OrlixDocumentHomeRibbonUI.toggleHeadingNumbering();
-      return { result, toasts: [...document.querySelectorAll('#toastRegion .orlix-toast')].map((t) => t.textContent) };
-    });
-    assert.equal(toggled.result.enabled, true);
-    assert.ok(toggled.toasts.includes('Heading numbering enabled.'));
     await app.click('#ribbonTabHome');
+    await app.click('#homeNumberingButton');
+    await app.click(await app.run(() => [...document.querySelectorAll('#ribbonPanelHome [role="menuitem"]')]
+      .find((item) => item.textContent === 'Heading')));
+    const toggled = await app.waitFor(() => {
+      const toasts = [...document.querySelectorAll('#toastRegion .orlix-toast')].map((t) => t.textContent);
+      if (!toasts.includes('Heading numbering enabled.')) return null;
+      return { enabled: window.OrlixDocumentProfile.getModel().outlineNumbering.enabled, label: window.OrlixDocumentProfile.session().history.list().at(-1).label };
+    });
+    assert.deepEqual(toggled, { enabled: true, label: 'Heading numbering changed' });
     await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 2);
     await app.click('#homeStyle-heading1');
     await app.run((id, at) => window.__edit.caretAt(id, at), 'b', 1);

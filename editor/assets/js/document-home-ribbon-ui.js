@@ -575,6 +575,11 @@
             toggle('superscript', 'x²', ''),
             button('homeClearFormattingButton', 'Clear', 'Clear formatting', () => format('clearFormatting')),
           ]),
+          // Numbering of body lists comes with the list commands; heading
+          // numbering is already here.
+          group('List', [
+            menu('homeNumberingButton', 'Numbering', () => [['Heading', () => { toggleHeadingNumbering(); }]]),
+          ]),
           group('Styles', [
             ...QUICK_STYLES.map(styleTile),
             menu('homeMoreStylesButton', 'More styles', moreStyles),
