@@ -172,6 +172,8 @@ describe('a new document: typing, the history list, the new-document dialog and 
     await app.waitFor(dialogShown, 10000, 'dialog.session-new-document');
     await app.click('dialog.session-new-document button[data-action="submit"]');
     await app.waitFor(() => !document.querySelector('dialog.session-new-document'));
+    // The title follows once the host has been told about the new document.
+    await app.waitFor(() => document.title === 'Untitled document — Orlix Write');
     assert.deepEqual(await app.run(() => {
       const model = window.OrlixDocumentProfile.getModel();
       return [model.title, model.page.size, model.page.orientation, document.title];
