@@ -107,8 +107,8 @@ describe('headers and footers edited in place', () => {
     await app.keys(Key.Control, 'y');
     const headers = await parts(app, 'header');
     assert.deepEqual([headers[0], ...new Set(headers.slice(1))], ['Cover', 'Rivers essay draft']);
-    const spec = await app.run(() => window.OrlixDocumentProfile.getModel().sections[0].header);
-    assert.deepEqual([spec.firstHtml, spec.html], ['Cover', 'Rivers essay draft']);
+    const header = await app.run(() => window.OrlixDocumentProfile.getModel().sections[0].header);
+    assert.deepEqual([header.firstHtml, header.html], ['Cover', 'Rivers essay draft']);
   });
 
   it('edits the first section from a linked second section, and bolds footer text with Ctrl+B', async () => {

@@ -53,9 +53,9 @@
         }
       }
 
-      const variantsOf = (spec) => ({
-        html: spec.html, firstHtml: spec.firstHtml, evenHtml: spec.evenHtml,
-        differentFirstPage: spec.differentFirstPage, differentOddEven: spec.differentOddEven,
+      const variantsOf = (part) => ({
+        html: part.html, firstHtml: part.firstHtml, evenHtml: part.evenHtml,
+        differentFirstPage: part.differentFirstPage, differentOddEven: part.differentOddEven,
       });
 
       // What the dialog shows for one part of one section: its own variants

@@ -206,7 +206,7 @@
         const sectionIndex = Math.max(0, m.sections.findIndex((section) => section.id === page.dataset.sectionId));
         const owner = m.sections[ownerIndex(m.sections, sectionIndex, kind)];
         const key = variantKey(element);
-        const spec = pageSpecs.normalizeHeaderFooterSpec(owner[kind]);
+        const record = pageSpecs.normalizeHeaderFooterSpec(owner[kind]);
         element.setAttribute('data-hf-editing', '1');
         element.setAttribute('contenteditable', 'true');
         element.classList.add('hf-editing');
@@ -221,7 +221,7 @@
           toolbar.style.left = `${Math.max(0, (rect.left - pageRect.left) / scale)}px`;
         };
         placeToolbar();
-        active = { kind, page, element, toolbar, owner, key, before: spec[key] || '', changed: false, placeToolbar };
+        active = { kind, page, element, toolbar, owner, key, before: record[key] || '', changed: false, placeToolbar };
         element.addEventListener('input', onInput);
         element.focus({ preventScroll: true });
         const selection = scope.getSelection ? scope.getSelection() : null;
