@@ -1,4 +1,4 @@
-// Helpers for the Home tab and header tests: a real double click through
+// Helpers for tests that edit real documents: a real double click through
 // WebDriver pointer actions, and a document kept in a real .owrite file that
 // is saved with Ctrl+S and opened again from disk.
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -17,12 +17,11 @@ export async function doubleClickAt(app, x, y) {
   await app.session.request('DELETE', route);
 }
 
-// Starts the app on a real .owrite file holding `html` (and the model
-// members `more`): a first app signs the package with the profile's identity,
-// a second one opens it from the command line, as a student would. close()
-// ends the app and removes the profile.
-export async function startWithDocument(file, html, more = {}) {
-  const profile = makeProfileDir();
+// Writes a real .owrite package holding `html` (and the model members
+// `more`) to `file`, titled "Essay" and owned by Ana Horvat: an app started on
+// `profile` builds it, so it is signed with that profile's identity.
+// Returns the package bytes.
+export async function writeSignedPackage(profile, file, html, more = {}) {
   const maker = await startApp({ profileDir: profile });
   try {
     const base64 = await maker.run(async (source, extra) => {
@@ -35,10 +34,20 @@ export async function startWithDocument(file, html, more = {}) {
       });
       return window.OrlixOfficePlatform.bytesBase64(built.bytes);
     }, html, more);
-    writeFileSync(file, Buffer.from(base64, 'base64'));
+    const bytes = Buffer.from(base64, 'base64');
+    writeFileSync(file, bytes);
+    return bytes;
   } finally {
     await maker.close();
   }
+}
+
+// Starts the app on a real .owrite file holding `html` (and the model
+// members `more`), opened from the command line as a student would. close()
+// ends the app and removes the profile.
+export async function startWithDocument(file, html, more = {}) {
+  const profile = makeProfileDir();
+  await writeSignedPackage(profile, file, html, more);
   const app = await startApp({ profileDir: profile, args: [file] });
   await app.waitFor(() => window.OrlixDocumentProfile.state().launch === 'opened', 30000);
   const close = app.close;

@@ -15,6 +15,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Key, makeProfileDir, removeProfileDir, startApp, until } from './harness.mjs';
 import { PACKAGE_OPTIONS, editJson, loadPackageScripts, rewritePackage } from '../editor/fixtures/packages/package-fixtures.mjs';
+import { writeSignedPackage } from './editing-helpers.mjs';
 
 const CHANGED_ON_DISK = 'The file changed on disk. Reopen it or choose a new name.';
 const OWNER_REFUSED = 'Orlix Write student signature or document ownership is invalid.';
@@ -191,23 +192,7 @@ describe('a package on the command line: open, Ctrl+S, a file changed on disk, t
     profile = makeProfileDir();
     folder = mkdtempSync(path.join(tmpdir(), 'orlix-open-save-'));
     essay = path.join(folder, 'Essay.owrite');
-    // The package is made by the app itself, signed with this profile's identity.
-    const maker = await startApp({ profileDir: profile });
-    try {
-      const base64 = await maker.run(async () => {
-        const models = window.OrlixDocumentModel;
-        const model = models.newDocument({ title: 'Essay', language: 'en' });
-        model.html = '<p>Rivers shape valleys.</p>';
-        const built = await window.orlixDesktop.buildProjectPackage({ write: models.persistableContent(model) }, {
-          studentOwner: { firstName: 'Ana', lastName: 'Horvat' }, eventType: 'create-and-save', suggestedName: 'Essay',
-        });
-        return window.OrlixOfficePlatform.bytesBase64(built.bytes);
-      });
-      firstBytes = Buffer.from(base64, 'base64');
-      writeFileSync(essay, firstBytes);
-    } finally {
-      await maker.close();
-    }
+    firstBytes = await writeSignedPackage(profile, essay, '<p>Rivers shape valleys.</p>');
     app = await startApp({ profileDir: profile, args: [essay] });
   });
   after(async () => {

@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Key, descendants, makeProfileDir, removeProfileDir, startApp, stopPid, until } from './harness.mjs';
 import { PACKAGE_OPTIONS } from '../editor/fixtures/packages/package-fixtures.mjs';
+import { writeSignedPackage } from './editing-helpers.mjs';
 
 const pageText = () => [...document.querySelectorAll('#pageStack .page-content')].map((c) => c.innerText).join('\n');
 const historyLabels = () => window.OrlixDocumentProfile.session().history.list().map((row) => row.label);
@@ -273,22 +274,7 @@ describe('a saved project: undo after a save, two quick Ctrl+S, recovery after a
     profile = makeProfileDir();
     folder = mkdtempSync(path.join(tmpdir(), 'orlix-session-'));
     essay = path.join(folder, 'Essay.owrite');
-    // The package is made by the app itself, signed with this profile's identity.
-    const maker = await startApp({ profileDir: profile });
-    try {
-      const base64 = await maker.run(async () => {
-        const models = window.OrlixDocumentModel;
-        const model = models.newDocument({ title: 'Essay', language: 'en' });
-        model.html = '<p>Rivers shape valleys.</p>';
-        const built = await window.orlixDesktop.buildProjectPackage({ write: models.persistableContent(model) }, {
-          studentOwner: { firstName: 'Ana', lastName: 'Horvat' }, eventType: 'create-and-save', suggestedName: 'Essay',
-        });
-        return window.OrlixOfficePlatform.bytesBase64(built.bytes);
-      });
-      writeFileSync(essay, Buffer.from(base64, 'base64'));
-    } finally {
-      await maker.close();
-    }
+    await writeSignedPackage(profile, essay, '<p>Rivers shape valleys.</p>');
     // Snapshots as often as the settings allow (15 s).
     const appFolder = path.join(profile, 'config', 'app.orlix.write');
     mkdirSync(appFolder, { recursive: true });
