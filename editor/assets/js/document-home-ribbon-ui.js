@@ -54,11 +54,12 @@
 
   root.OrlixModules.define('OrlixDocumentHomeRibbonUI', {
     version: '1.0.0',
-    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit'],
+    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixRibbonTabs'],
     optional: ['OrlixDocumentProfile', 'OrlixDocumentModel', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'],
     create({
       OrlixDocumentStyles: styleModule,
       OrlixDocumentEditCommit: commits,
+      OrlixRibbonTabs: ribbonTabs,
       OrlixDocumentProfile: profileModule,
       OrlixDocumentModel: models,
       OrlixDocumentStyleEditorUI: styleEditor,
@@ -518,39 +519,12 @@
       }
 
       function buildPanel() {
-        const d = doc();
-        const tabs = d.querySelector('.ribbon-tabs');
-        const ribbon = d.querySelector('.ribbon');
-        if (!tabs || !ribbon || d.getElementById('ribbonPanelHome')) return null;
-        const tab = d.createElement('button');
-        tab.type = 'button';
-        tab.className = 'ribbon-tab';
-        tab.id = 'ribbonTabHome';
-        tab.setAttribute('role', 'tab');
-        tab.dataset.tab = 'home';
-        tab.setAttribute('aria-selected', 'false');
-        tab.setAttribute('aria-controls', 'ribbonPanelHome');
-        tab.textContent = 'Home';
-        const fileTab = d.getElementById('ribbonTabFile');
-        if (fileTab) fileTab.after(tab);
-        else tabs.appendChild(tab);
-        const element = d.createElement('div');
-        element.className = 'ribbon-panel home-panel';
-        element.id = 'ribbonPanelHome';
-        element.setAttribute('role', 'tabpanel');
-        element.dataset.panel = 'home';
-        element.setAttribute('aria-labelledby', tab.id);
-        const filePanel = d.getElementById('ribbonPanelFile');
-        if (filePanel) filePanel.after(element);
-        else ribbon.appendChild(element);
+        if (doc().getElementById('ribbonPanelHome')) return null;
+        const element = ribbonTabs.ensureTab('home', 'Home');
+        if (!element) return null;
+        element.classList.add('home-panel');
         // Home is the tab shown at start.
-        for (const other of tabs.querySelectorAll('.ribbon-tab')) {
-          other.setAttribute('aria-selected', 'false');
-          const panel = d.getElementById(other.getAttribute('aria-controls'));
-          if (panel) panel.hidden = true;
-        }
-        tab.setAttribute('aria-selected', 'true');
-        element.hidden = false;
+        ribbonTabs.select('home');
         const toggle = (command, text, shortcut) => {
           const id = `home${command[0].toUpperCase()}${command.slice(1)}Button`;
           const control = button(id, text, shortcut ? `${text} (${shortcut})` : text, () => format(command));

@@ -27,7 +27,8 @@
 
   root.OrlixModules.define('OrlixDocumentPageSetupUI', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentHeaderFooterDialog'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentHeaderFooterDialog',
+      'OrlixRibbonTabs'],
     optional: ['OrlixDocumentProfile'],
     create({
       OrlixDocumentUnits: units,
@@ -35,6 +36,7 @@
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentParagraphSplit: splitter,
       OrlixDocumentHeaderFooterDialog: headerFooterDialog,
+      OrlixRibbonTabs: ribbonTabs,
       OrlixDocumentProfile: profile,
     }, scope) {
       const doc = () => scope.document;
@@ -518,52 +520,11 @@
 
       const slug = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');
 
-      function panelFor(name, title) {
-        const d = doc();
-        const tabs = d.querySelector('.ribbon-tabs');
-        const ribbon = d.querySelector('.ribbon');
-        if (!tabs || !ribbon) return null;
-        const id = `ribbonPanel${title}`;
-        let panel = d.getElementById(id);
-        if (panel) return panel;
-        const tab = d.createElement('button');
-        tab.type = 'button';
-        tab.className = 'ribbon-tab';
-        tab.id = `ribbonTab${title}`;
-        tab.setAttribute('role', 'tab');
-        tab.dataset.tab = name;
-        tab.setAttribute('aria-selected', 'false');
-        tab.setAttribute('aria-controls', id);
-        tab.textContent = title;
-        tabs.appendChild(tab);
-        panel = d.createElement('div');
-        panel.className = 'ribbon-panel';
-        panel.id = id;
-        panel.setAttribute('role', 'tabpanel');
-        panel.dataset.panel = name;
-        panel.setAttribute('aria-labelledby', tab.id);
-        panel.hidden = true;
-        ribbon.appendChild(panel);
-        return panel;
-      }
-
-      // Shows the panel of the pressed tab (the shell's File tab included).
-      function onTabClick(event) {
-        const tab = event.target.closest ? event.target.closest('.ribbon-tab') : null;
-        if (!tab) return;
-        for (const other of doc().querySelectorAll('.ribbon-tab')) {
-          const selected = other === tab;
-          other.setAttribute('aria-selected', String(selected));
-          const panel = doc().getElementById(other.getAttribute('aria-controls'));
-          if (panel) panel.hidden = !selected;
-        }
-      }
-
       let mounted = false;
       function mount() {
         if (mounted) return false;
-        const layoutPanel = panelFor('layout', 'Layout');
-        const insertPanel = panelFor('insert', 'Insert');
+        const layoutPanel = ribbonTabs.ensureTab('layout', 'Layout');
+        const insertPanel = ribbonTabs.ensureTab('insert', 'Insert');
         if (!layoutPanel || !insertPanel) return false;
         mounted = true;
         for (const [panel, entries] of [[insertPanel, COMMANDS.insert], [layoutPanel, COMMANDS.layout]]) {
@@ -578,7 +539,6 @@
           group.appendChild(buttons);
           panel.appendChild(group);
         }
-        doc().querySelector('.ribbon-tabs').addEventListener('click', onTabClick);
         return true;
       }
 

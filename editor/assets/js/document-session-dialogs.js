@@ -13,8 +13,6 @@
   const MARGIN_PRESETS = Object.freeze(['normal', 'narrow', 'wide']);
   const HISTORY_ACTIONS = Object.freeze(['undo', 'redo', 'show']);
   // Ribbon tab order; a tab this module adds goes before the first later one.
-  const TAB_ORDER = Object.freeze(['file', 'home', 'insert', 'draw', 'layout', 'references', 'review', 'view',
-    'table', 'image', 'object', 'chart']);
   const POPOVER_GAP = 6;
   const POPOVER_MARGIN = 8;
   const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -27,9 +25,10 @@
 
   root.OrlixModules.define('OrlixDocumentSessionDialogs', {
     version: '1.0.0',
-    needs: [],
+    needs: ['OrlixRibbonTabs'],
     optional: [],
     create(collaborators, scope) {
+      const { OrlixRibbonTabs: ribbonTabs } = collaborators;
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
       const describe = root.OrlixModules.describe;
@@ -533,36 +532,6 @@
           return true;
         }
 
-        function addTab(key, title) {
-          const d = doc();
-          const tabs = d.querySelector('.ribbon-tabs');
-          const ribbon = d.querySelector('.ribbon');
-          if (!tabs || !ribbon) return null;
-          const panelId = `ribbonPanel${title}`;
-          const existing = d.getElementById(panelId);
-          if (existing) return existing;
-          const tab = element('button', 'ribbon-tab', title);
-          tab.type = 'button';
-          tab.id = `ribbonTab${title}`;
-          tab.setAttribute('role', 'tab');
-          tab.dataset.tab = key;
-          tab.setAttribute('aria-selected', 'false');
-          tab.setAttribute('aria-controls', panelId);
-          const rank = TAB_ORDER.indexOf(key);
-          const later = Array.from(tabs.querySelectorAll(':scope > .ribbon-tab'))
-            .find((other) => TAB_ORDER.indexOf(other.dataset.tab) > rank);
-          if (later) later.before(tab);
-          else tabs.appendChild(tab);
-          const panel = element('div', 'ribbon-panel');
-          panel.id = panelId;
-          panel.setAttribute('role', 'tabpanel');
-          panel.dataset.panel = key;
-          panel.setAttribute('aria-labelledby', tab.id);
-          panel.hidden = true;
-          ribbon.appendChild(panel);
-          return panel;
-        }
-
         function applyStates() {
           const states = historyButtonStates(last);
           for (const button of doc().querySelectorAll('[data-history-action]')) {
@@ -580,7 +549,7 @@
           const d = doc();
           const ribbon = d && d.querySelector('.ribbon');
           if (!ribbon || observer) return false;
-          const review = addTab('review', 'Review');
+          const review = ribbonTabs.ensureTab('review', 'Review');
           if (review && !review.querySelector('#reviewWordCountButton')) {
             review.appendChild(ribbonGroup('Proofing', [
               ribbonButton('reviewWordCountButton', 'Word count', 'Word count', ICONS.wordCount, () => commands.wordCount()),
