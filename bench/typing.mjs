@@ -3,9 +3,12 @@
 // types at the end of page 1, page 150 and the last page and reports per
 // place the keystroke-to-next-paint time (p50, p95), the longest frame and
 // the longest balancing slice while typing; then it scrolls through the
-// whole document and reports how many pages were hydrated at once.
+// whole document and reports how many pages were hydrated at once. A bare
+// content-editable box typed into the same way, before and after the places,
+// is the same-run reference: each place's p50 and p95 are also printed as a
+// ratio to it.
 //
-//   node bench/typing.mjs [--keys 60] [--json out.json]
+//   node bench/typing.mjs [--keys 60] [--json out.json] [--no-scroll]
 //
 // The app must be built first (scripts/build.sh, or ORLIX_BUILD_DIR for
 // another build folder). Keystroke-to-next-paint runs from the keydown
@@ -23,6 +26,7 @@ const option = (name, fallback) => {
 };
 const keyCount = Math.max(10, Number(option('--keys', 60)) || 60);
 const jsonPath = option('--json', '');
+const scroll = !args.includes('--no-scroll');
 const TARGET_P95_MS = 16;
 const TEXT = 'the river carries silt to the delta and students write about it ';
 
@@ -34,28 +38,33 @@ const percentile = (values, p) => {
 const round = (value) => Math.round(value * 10) / 10;
 
 // Runs in the page: starts recording keystroke latencies and frame gaps.
-function startRecording() {
+// With `inReference` the keys go to the reference frame's document, and its
+// window's clock and frames are used.
+function startRecording(inReference) {
+  const frame = inReference ? document.getElementById('benchReferenceFrame') : null;
+  const win = frame ? frame.contentWindow : window;
+  const doc = win.document;
   const record = { latencies: [], handled: [], frames: [], slices: [], running: true };
   let pressed = 0;
   // Bubbling on the document: runs after the editor's own input handlers.
-  const onInput = () => { if (pressed) record.handled.push(performance.now() - pressed); pressed = 0; };
-  document.addEventListener('input', onInput);
-  const channel = new MessageChannel();
+  const onInput = () => { if (pressed) record.handled.push(win.performance.now() - pressed); pressed = 0; };
+  doc.addEventListener('input', onInput);
+  const channel = new win.MessageChannel();
   let waiting = [];
   channel.port1.onmessage = () => {
-    const now = performance.now();
+    const now = win.performance.now();
     for (const stamp of waiting) record.latencies.push(now - stamp);
     waiting = [];
   };
   const onKey = (event) => {
     const stamp = event.timeStamp;
     pressed = stamp;
-    requestAnimationFrame(() => {
+    win.requestAnimationFrame(() => {
       waiting.push(stamp);
       channel.port2.postMessage(0);
     });
   };
-  document.addEventListener('keydown', onKey, true);
+  doc.addEventListener('keydown', onKey, true);
   let last = 0;
   const tick = (time) => {
     if (last) record.frames.push(time - last);
@@ -65,13 +74,13 @@ function startRecording() {
       record.slices.push(stats.maxSliceMs);
       window.OrlixDocumentProfile.reflow().resetLiveStats();
     }
-    if (record.running) requestAnimationFrame(tick);
+    if (record.running) win.requestAnimationFrame(tick);
   };
-  requestAnimationFrame(tick);
+  win.requestAnimationFrame(tick);
   record.stop = () => {
     record.running = false;
-    document.removeEventListener('keydown', onKey, true);
-    document.removeEventListener('input', onInput);
+    doc.removeEventListener('keydown', onKey, true);
+    doc.removeEventListener('input', onInput);
   };
   window.__typingRecord = record;
   return true;
@@ -81,6 +90,102 @@ function stopRecording() {
   const record = window.__typingRecord;
   record.stop();
   return { latencies: record.latencies, handled: record.handled, frames: record.frames, slices: record.slices };
+}
+
+// Runs in the page: a bare content-editable box in a frame of its own over
+// the workspace, with the app's style sheets (so the same fonts) and the
+// font, size, line height and width of a page content box, holding the text
+// of the first paragraphs of page 1, the caret at its end. The frame's
+// document has no listener of any editor module: typing into it costs what
+// the web engine alone costs in this window.
+async function addReferenceBox() {
+  const t = window.__orlixLive;
+  const source = t.box(t.pages()[0]);
+  const style = getComputedStyle(source);
+  const frame = document.createElement('iframe');
+  frame.id = 'benchReferenceFrame';
+  Object.assign(frame.style, {
+    position: 'fixed', left: '40px', top: '120px', zIndex: '100000', background: '#fff',
+    width: `${source.clientWidth + 40}px`, height: '420px', border: '1px solid #999',
+  });
+  document.body.appendChild(frame);
+  const doc = frame.contentDocument;
+  for (const sheet of document.querySelectorAll('link[rel="stylesheet"]')) {
+    const link = doc.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = sheet.href;
+    doc.head.appendChild(link);
+  }
+  const reference = doc.createElement('div');
+  reference.setAttribute('contenteditable', 'true');
+  reference.setAttribute('spellcheck', 'false');
+  Object.assign(reference.style, {
+    width: `${source.clientWidth}px`, margin: '8px', padding: '0', outline: 'none', background: '#fff',
+    fontFamily: style.fontFamily, fontSize: style.fontSize, lineHeight: style.lineHeight, color: style.color,
+  });
+  const paragraphs = Array.from(source.children).filter((element) => element.matches('p')).slice(0, 4);
+  for (const paragraph of paragraphs) {
+    const copy = doc.createElement('p');
+    copy.textContent = paragraph.textContent;
+    reference.appendChild(copy);
+  }
+  doc.body.style.margin = '0';
+  doc.body.appendChild(reference);
+  await t.frames(4);
+  frame.focus();
+  reference.focus();
+  const range = doc.createRange();
+  range.selectNodeContents(reference.lastElementChild || reference);
+  range.collapse(false);
+  const selection = frame.contentWindow.getSelection();
+  selection.removeAllRanges();
+  selection.addRange(range);
+  await t.frames(2);
+  return doc.activeElement === reference;
+}
+
+function removeReferenceBox() {
+  const frame = document.getElementById('benchReferenceFrame');
+  const text = frame ? frame.contentDocument.body.textContent : '';
+  if (frame) frame.remove();
+  return text.length;
+}
+
+// Types the keys into whatever holds the caret and summarizes the record.
+async function typeKeys(app, inReference = false) {
+  await app.run(startRecording, inReference);
+  for (let i = 0; i < keyCount; i += 1) {
+    await app.keys(TEXT[i % TEXT.length]);
+    await app.run(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+  }
+  await app.run(() => window.__orlixLive.frames(6));
+  const record = await app.run(stopRecording);
+  const hydrated = await app.run(() => window.OrlixDocumentProfile.layout().runtime.state().hydratedPages);
+  return {
+    hydratedAfter: hydrated,
+    samples: record.latencies.length,
+    p50: round(percentile(record.latencies, 50)),
+    p95: round(percentile(record.latencies, 95)),
+    max: round(Math.max(...record.latencies)),
+    handledP95: round(percentile(record.handled, 95)),
+    longestFrame: round(Math.max(0, ...record.frames)),
+    longestSlice: round(Math.max(0, ...record.slices)),
+  };
+}
+
+async function typeInReference(app) {
+  if (!(await app.run(addReferenceBox))) throw new Error('The reference box did not take the focus.');
+  let result;
+  let before = 0;
+  try {
+    before = await app.run(() => document.getElementById('benchReferenceFrame').contentDocument.body.textContent.length);
+    result = await typeKeys(app, true);
+  } finally {
+    const after = await app.run(removeReferenceBox);
+    // Keys that did not reach the box would make the reference meaningless.
+    if (result && after - before < keyCount) throw new Error(`The reference box took ${after - before} of ${keyCount} keys.`);
+  }
+  return result;
 }
 
 async function typeAt(app, pageIndex) {
@@ -97,22 +202,7 @@ async function typeAt(app, pageIndex) {
     await t.frames(2);
     return true;
   }, pageIndex);
-  await app.run(startRecording);
-  for (let i = 0; i < keyCount; i += 1) {
-    await app.keys(TEXT[i % TEXT.length]);
-    await app.run(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
-  }
-  await app.run(() => window.__orlixLive.frames(6));
-  const record = await app.run(stopRecording);
-  return {
-    samples: record.latencies.length,
-    p50: round(percentile(record.latencies, 50)),
-    p95: round(percentile(record.latencies, 95)),
-    max: round(Math.max(...record.latencies)),
-    handledP95: round(percentile(record.handled, 95)),
-    longestFrame: round(Math.max(0, ...record.frames)),
-    longestSlice: round(Math.max(0, ...record.slices)),
-  };
+  return typeKeys(app);
 }
 
 // Scrolls one view height at a time from the top to the bottom, reading the
@@ -147,19 +237,40 @@ try {
     l.resetDocument();
     return window.__orlixLive.load(l.generate({ seed: 21, paragraphs: 1500, maxWords: 150, headings: 0.1 }));
   });
+  // The work that follows loading (snapshots, status, the first virtualization)
+  // settles before anything is measured.
+  await app.run(() => new Promise((resolve) => setTimeout(() => resolve(true), 2000)));
   const results = { pages, keys: keyCount, load: loadavg()[0], places: {} };
+  // The reference is typed into first and once more at the end, so that a
+  // busy phase of the machine shows up in it as well; the ratios use the
+  // mean of its two runs.
+  const referenceRuns = [await typeInReference(app)];
   for (const [name, index] of [['page 1', 0], ['page 150', 149], ['last page', -1]]) {
     results.places[name] = await typeAt(app, index);
   }
-  results.scrolling = await scrollThrough(app);
+  referenceRuns.push(await typeInReference(app));
+  const mean = (key) => round(referenceRuns.reduce((sum, r) => sum + r[key], 0) / referenceRuns.length);
+  results.reference = { runs: referenceRuns, p50: mean('p50'), p95: mean('p95') };
+  if (scroll) results.scrolling = await scrollThrough(app);
   console.log(`Document: ${pages} pages; ${keyCount} keys per place; load average ${results.load.toFixed(2)}`);
-  console.log('place        p50 ms  p95 ms  max ms  longest frame ms  longest slice ms  input handled p95 ms');
-  for (const [name, r] of Object.entries(results.places)) {
+  const ref = results.reference;
+  const ratio = (value, base) => (base > 0 ? `x${(value / base).toFixed(2)}` : '-');
+  console.log('place        p50 ms  p95 ms  max ms  longest frame ms  longest slice ms  input handled p95 ms  p50/ref  p95/ref');
+  const rows = [
+    ...referenceRuns.map((r, i) => [`reference ${i + 1}`, r]),
+    ...Object.entries(results.places),
+  ];
+  for (const [name, r] of rows) {
+    const isReference = name.startsWith('reference');
+    for (const key of ['p50', 'p95']) r[`${key}Ratio`] = isReference ? null : round(r[key] / ref[key] * 100) / 100;
     console.log(`${name.padEnd(12)} ${String(r.p50).padStart(6)}  ${String(r.p95).padStart(6)}  ${String(r.max).padStart(6)}  ${String(r.longestFrame).padStart(16)}  ${String(r.longestSlice).padStart(16)}  ${String(r.handledP95).padStart(20)}`
-      + (r.p95 <= TARGET_P95_MS ? '' : `  (over the ${TARGET_P95_MS} ms target)`));
+      + `  ${(isReference ? '' : ratio(r.p50, ref.p50)).padStart(7)}  ${(isReference ? '' : ratio(r.p95, ref.p95)).padStart(7)}`
+      + (isReference || r.p95 <= TARGET_P95_MS ? '' : `  (over the ${TARGET_P95_MS} ms target)`));
   }
+  console.log(`Hydrated pages after typing: ${Object.entries(results.places).map(([name, r]) => `${name} ${r.hydratedAfter}`).join(', ')}`);
+  console.log(`Reference (bare content-editable box, mean of ${referenceRuns.length} runs): p50 ${ref.p50} ms, p95 ${ref.p95} ms`);
   const s = results.scrolling;
-  console.log(`Scrolling through ${s.totalPages} pages in ${s.steps} steps: at most ${s.maxHydrated} pages hydrated (mean ${s.meanHydrated.toFixed(1)})`);
+  if (s) console.log(`Scrolling through ${s.totalPages} pages in ${s.steps} steps: at most ${s.maxHydrated} pages hydrated (mean ${s.meanHydrated.toFixed(1)})`);
   if (jsonPath) writeFileSync(jsonPath, `${JSON.stringify(results, null, 2)}\n`);
 } finally {
   await app.close();

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadEditorScripts, plain } from './load.mjs';
 
-const scope = loadEditorScripts(['editor/assets/js/document-outline-numbering.js']);
+const scope = loadEditorScripts(['editor/assets/js/document-units.js', 'editor/assets/js/document-outline-numbering.js']);
 const outline = scope.OrlixDocumentOutlineNumbering;
 
 test('counter values are written in every number style', () => {

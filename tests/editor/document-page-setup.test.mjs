@@ -171,3 +171,19 @@ test('unit conversions', () => {
     ['color', 'red'], ['background', 'url("data:image/png;base64,AA")'], ['font-family', '"A;B", serif'],
   ]);
 });
+
+test('record numbers: finite numbers and number texts read, anything else is null; clamp keeps a range', () => {
+  const cases = [
+    [12.5, 12.5], [0, 0], [-3, -3], [' 12 ', 12], ['1e3', 1000], ['0x10', 16], ['-0.5', -0.5],
+    ['', null], ['   ', null], ['12mm', null], ['abc', null], [NaN, null], [Infinity, null], ['Infinity', null],
+    [null, null], [undefined, null], [true, null], [[5], null], [{ valueOf: () => 5 }, null],
+  ];
+  for (const [value, expected] of cases) assert.equal(units.numeric(value), expected, String(value));
+  const ranges = [[5, 0, 10, 5], [-1, 0, 10, 0], [11, 0, 10, 10], [0, 0, 0, 0], [7.5, 1, 7, 7]];
+  for (const [value, low, high, expected] of ranges) assert.equal(units.clamp(value, low, high), expected, `${value} in ${low}..${high}`);
+  assert.ok(Number.isNaN(units.clamp(NaN, 0, 10)), 'NaN is not turned into a bound');
+  // The record normalisers read their numbers this way.
+  assert.equal(normalize({ columns: '3' }).columns, 3);
+  assert.equal(normalize({ columns: '' }).columns, 1);
+  assert.equal(normalize({ columns: 99 }).columns, pageSetup.MAX_COLUMNS);
+});

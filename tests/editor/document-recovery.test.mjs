@@ -8,7 +8,7 @@ import { fakeTimers } from './fake-timers.mjs';
 const R = loadEditorScripts(['editor/assets/js/document-recovery.js']).OrlixDocumentRecovery;
 const settle = async () => { for (let i = 0; i < 5; i += 1) await new Promise((done) => setImmediate(done)); };
 
-function harness({ save, snapshot = null, answer = 'restore', preferences = {}, pendingJournal = false } = {}) {
+function harness({ save, snapshot = null, answer = 'restore', preferences = {}, pendingJournal = false, idle = null, isBusy = null } = {}) {
   const timers = fakeTimers();
   const log = [];
   const notes = [];
@@ -32,6 +32,9 @@ function harness({ save, snapshot = null, answer = 'restore', preferences = {}, 
     markDirty: (v) => log.push(['dirty', v]),
     notify: (text, kind) => notes.push([kind, text]),
     timers,
+    now: timers.now,
+    ...(idle ? { idle } : {}),
+    ...(isBusy ? { isBusy } : {}),
   });
   return { controller, timers, log, notes, setDirty: (v) => { dirty = v; } };
 }
@@ -100,4 +103,81 @@ test('start-up offer: restore loads, adopts the path and clears; declining disca
   const other = harness({ snapshot: { data: { projectType: 'sheet' } } });
   assert.equal(await other.controller.restoreIfAvailable(), false);
   assert.equal(other.log.length, 0);
+});
+
+// Idle callbacks the test runs by hand.
+function idleQueue() {
+  const queue = new Map();
+  let next = 1;
+  return {
+    request(fn, options) { queue.set(next, { fn, options }); next += 1; return next - 1; },
+    cancel(handle) { queue.delete(handle); },
+    size: () => queue.size,
+    timeouts: () => [...queue.values()].map((entry) => entry.options.timeout),
+    run() { const entries = [...queue.values()]; queue.clear(); for (const entry of entries) entry.fn({ didTimeout: false, timeRemaining: () => 10 }); },
+  };
+}
+
+test('the timer hands the write to an idle moment outside a burst of typing, bounded by a limit', async () => {
+  const cases = [
+    // [busy until (ms after the timer), writes expected after the idle runs]
+    { name: 'quiet editor', busyFor: 0 },
+    { name: 'burst ending after 2 s', busyFor: 2000 },
+    { name: 'burst longer than the limit', busyFor: Infinity },
+  ];
+  for (const { name, busyFor } of cases) {
+    const idle = idleQueue();
+    let busyUntil = 0;
+    const h = harness({ idle, isBusy: () => h.timers.now() < busyUntil });
+    h.controller.schedule();
+    h.timers.tick(30000);
+    busyUntil = h.timers.now() + busyFor;
+    assert.deepEqual(h.log, [], `${name}: nothing is written when the timer fires`);
+    assert.deepEqual(idle.timeouts(), [R.IDLE_TIMEOUT_MS], `${name}: an idle callback with a time-out is asked for`);
+    assert.equal(h.controller.isScheduled(), true);
+    // The engine goes idle every 250 ms while the burst lasts.
+    let waited = 0;
+    for (; idle.size() && !h.log.length && waited <= R.BUSY_LIMIT_MS + 1000; waited += 250) {
+      idle.run();
+      h.timers.tick(250);
+    }
+    await settle();
+    assert.deepEqual(h.log.map(([k]) => k), ['barrier', 'save'], name);
+    if (busyFor === 0) assert.equal(waited, 250, `${name}: written at the first idle moment`);
+    else if (busyFor === Infinity) assert.ok(waited >= R.BUSY_LIMIT_MS && waited <= R.BUSY_LIMIT_MS + 500, `${name}: written at the limit, after ${waited} ms`);
+    else assert.ok(waited > busyFor && waited <= busyFor + 500, `${name}: written once the burst ended, after ${waited} ms`);
+    assert.equal(h.controller.isScheduled(), false);
+  }
+});
+
+test('a clean document drops a write waiting for idle; a change while waiting does not restart the wait', async () => {
+  const idle = idleQueue();
+  const h = harness({ idle });
+  h.controller.schedule();
+  h.timers.tick(30000);
+  h.controller.onDirtyChanged(true);
+  assert.equal(idle.size(), 1, 'the waiting write is kept');
+  assert.equal(h.timers.pending(), 0, 'no new interval was started');
+  h.controller.onDirtyChanged(false);
+  assert.equal(idle.size(), 0);
+  assert.equal(h.controller.isScheduled(), false);
+  idle.run();
+  await settle();
+  assert.deepEqual(h.log, []);
+});
+
+test('the snapshot is a copy of the model that shares nothing mutable with it', async () => {
+  const h = harness();
+  const stored = [];
+  const model = { projectType: 'document', html: '<p>long text</p>', styles: { body: { size: 11 } }, notes: { footnotes: [{ id: 'n1', text: 'a' }] } };
+  const controller = R.createRecoveryController({
+    store: { save: async (payload) => { stored.push(payload.data); return { ok: true }; }, get: async () => null, clear: async () => true, prompt: async () => '' },
+    isDirty: () => true, getModel: () => model, persistenceBarrier: () => {}, restore: () => {}, timers: h.timers,
+  });
+  assert.equal(await controller.persist(), true);
+  assert.deepEqual(plain(stored[0]), model);
+  model.styles.body.size = 20;
+  model.notes.footnotes[0].text = 'b';
+  assert.equal(stored[0].styles.body.size, 11);
+  assert.equal(stored[0].notes.footnotes[0].text, 'a');
 });

@@ -8,6 +8,7 @@ import { loadEditorScripts, plain } from './load.mjs';
 const scope = loadEditorScripts([
   'editor/assets/js/document-history.js',
   'editor/assets/js/orlix-office/ribbon-tabs.js',
+  'editor/assets/js/orlix-office/ui-dialogs.js',
   'editor/assets/js/document-session-dialogs.js',
 ]);
 const dialogs = scope.OrlixDocumentSessionDialogs;

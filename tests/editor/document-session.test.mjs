@@ -16,7 +16,7 @@ const FILES = ['document-history.js', 'document-recovery.js', 'document-word-cou
 const settle = async () => { for (let i = 0; i < 10; i += 1) await new Promise((done) => setImmediate(done)); };
 const deferred = () => { let resolve; let reject; const promise = new Promise((y, n) => { resolve = y; reject = n; }); return { promise, resolve, reject }; };
 
-function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', exporters = {} } = {}) {
+function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', exporters = {}, extra = {} } = {}) {
   const ctx = loadDocumentModules();
   for (const file of FILES) vm.runInContext(readFileSync(`${repoRoot}/editor/assets/js/${file}`, 'utf8'), ctx, { filename: file });
   const { document } = ctx;
@@ -78,7 +78,7 @@ function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', ex
   const session = ctx.OrlixDocumentSession.createSession({
     models: ctx.OrlixDocumentModel, collector, layout: () => layout, pagination, platform: () => facade,
     pages, document: () => document, notify: (text, kind) => notes.push([kind, text]), timers, now: timers.now,
-    interfaceLanguage: () => 'en', exporters,
+    interfaceLanguage: () => 'en', exporters, ...extra,
   });
   const content = () => stack.querySelector('.page-content');
   // One keystroke: the page changes first, then the typing path reports it.
@@ -267,4 +267,50 @@ test('keyboard commands: Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save; composing keys a
   key('s');
   await settle();
   assert.equal(b.calls.filter(([k]) => k === 'saveFile').length, 1);
+});
+
+test('a recovery snapshot after a commit patches the marked page instead of serializing every page', async () => {
+  const recoveryStore = { value: null };
+  const b = boot({ recoveryStore });
+  await b.session.start();
+  b.type('first words');
+  b.timers.tick(1000);
+  const resets = b.pagination.state().resets;
+  // A change the commit has not seen yet: only the page is marked.
+  b.content().querySelector('p').append(' and more');
+  b.pagination.markSelection();
+  assert.equal(await b.session.recovery.persist(), true);
+  assert.equal(b.pagination.state().resets, resets, 'no full serialization');
+  const stored = recoveryStore.value.data.html;
+  assert.match(stored, /first words and more/);
+  assert.equal(stored, b.session.persistenceBarrier(), 'the snapshot equals a full serialization');
+});
+
+test('export: the exporter runs with every page awake, and the pages sleep again after it, even when it fails', async () => {
+  const log = [];
+  let awake = false;
+  const withHydratedPages = async (callback) => {
+    awake = true;
+    log.push('wake');
+    try { return await callback(); } finally { awake = false; log.push('sleep'); }
+  };
+  const exporter = async (model) => {
+    log.push(`export awake=${awake} ${/typed/.test(model.html)}`);
+    if (model.title === 'Broken') throw new Error('The exporter stopped.');
+    return 'text';
+  };
+  const b = boot({ extra: { withHydratedPages } });
+  await b.session.start();
+  b.session.setExporter('txt', exporter);
+  b.type('typed');
+  await b.session.exportDocument('txt');
+  assert.deepEqual(log, ['wake', 'export awake=true true', 'sleep']);
+  assert.deepEqual(b.notes.at(-1), ['info', 'Export complete.']);
+  log.length = 0;
+  b.session.getModel().title = 'Broken';
+  assert.equal(await b.session.exportDocument('txt'), undefined);
+  assert.deepEqual(log, ['wake', 'export awake=true true', 'sleep']);
+  assert.deepEqual(b.notes.at(-1), ['error', 'Export failed. The exporter stopped.']);
+  assert.throws(() => b.session.setExporter('docx', exporter), /setExporter needs one of .*got "docx"/);
+  assert.throws(() => b.session.setExporter('txt', 'x'), /exporter function for txt, got string/);
 });

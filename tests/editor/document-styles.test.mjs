@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { loadEditorScripts, plain } from './load.mjs';
 
 const scope = loadEditorScripts([
+  'editor/assets/js/document-units.js',
   'editor/assets/js/document-outline-numbering.js',
   'editor/assets/js/document-style-defaults.js',
   'editor/assets/js/document-reference-settings.js',

@@ -15,6 +15,7 @@ function load() {
     'editor/assets/js/document-ids.js',
     'editor/assets/js/document-page-setup.js',
     'editor/assets/js/document-header-footer-editing.js',
+    'editor/assets/js/orlix-office/ui-dialogs.js',
     'editor/assets/js/document-header-footer-dialog.js',
   ], globals);
   return { scope, dialog: scope.OrlixDocumentHeaderFooterDialog, setup: scope.OrlixDocumentPageSetup, document: globals.document };

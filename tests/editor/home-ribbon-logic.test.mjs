@@ -17,6 +17,7 @@ const scope = loadEditorScripts([
   'editor/assets/js/document-edit-commit.js',
   'editor/assets/js/document-style-editor-ui.js',
   'editor/assets/js/orlix-office/ribbon-tabs.js',
+  'editor/assets/js/orlix-office/ribbon-menus.js',
   'editor/assets/js/document-home-ribbon-ui.js',
 ]);
 const ribbon = scope.OrlixDocumentHomeRibbonUI;

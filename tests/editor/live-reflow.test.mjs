@@ -144,3 +144,38 @@ describe('page snapshots in the page runtime', () => {
     assert.equal(runtime.state().metrics.missingSnapshots, 1);
   });
 });
+
+describe('fragment lengths in the page runtime', () => {
+  // A typing marker's zero-width spaces and generated nodes are no text; the
+  // lengths must be the selection module's, live and from a snapshot alike.
+  const BODY = '<p data-doc-block-id="m" data-orlix-flow-continuation-end="1">ab<span data-orlix-typing="tab">\u200b\u200bc</span>'
+    + '<span data-doc-generated="hyphen">-</span>d</p>';
+  const CASES = [
+    ['without the selection module', false],
+    ['with the selection module', true],
+  ];
+  for (const [name, withSelection] of CASES) {
+    it(`counts 4 characters ${name}, live and dehydrated`, () => {
+      const scope = loadEditorScripts([
+        ...DOCUMENT_MODULE_FILES,
+        'editor/assets/js/document-paragraph-split.js',
+        'editor/assets/js/document-page-runtime.js',
+        ...(withSelection ? ['editor/assets/js/document-selection.js'] : []),
+      ], domGlobals());
+      const { document } = scope;
+      const stack = document.createElement('div');
+      document.body.appendChild(stack);
+      const model = { sections: [{ id: 'sec-1', page: {} }], styles: {} };
+      const runtime = scope.OrlixDocumentPageRuntime.createPageRuntime({ document, stack, getModel: () => model });
+      const page = runtime.ensurePage(0, model.sections[0]);
+      runtime.contentBox(page).innerHTML = BODY;
+      const live = runtime.blockFragments('m').map((record) => record.textLength);
+      if (withSelection) {
+        assert.equal(scope.OrlixDocumentSelection.textLength(runtime.contentBox(page).firstChild), 4, 'the selection module agrees');
+      }
+      runtime.dehydrate(page, { force: true });
+      const saved = runtime.blockFragments('m').map((record) => record.textLength);
+      assert.deepEqual(plain([live, saved]), [[4], [4]]);
+    });
+  }
+});

@@ -30,11 +30,12 @@
 
   root.OrlixModules.define('OrlixDocumentHeaderFooterDialog', {
     version: '1.0.0',
-    needs: ['OrlixDocumentPageSetup', 'OrlixDocumentHeaderFooterEditing'],
+    needs: ['OrlixDocumentPageSetup', 'OrlixDocumentHeaderFooterEditing', 'OrlixUiDialogs'],
     optional: ['OrlixDocumentProfile'],
     create({
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentHeaderFooterEditing: editing,
+      OrlixUiDialogs: uiDialogs,
       OrlixDocumentProfile: profileModule,
     }, scope) {
       const describe = root.OrlixModules.describe;
@@ -242,12 +243,6 @@
         const parts = {};
         for (const kind of KINDS) parts[kind] = buildPart(partState(sections, sectionIndex, kind), markup);
 
-        const dialog = element('dialog', 'orlix-ui-dialog-layer hf-dialog');
-        dialog.setAttribute('aria-modal', 'true');
-        dialog.setAttribute('aria-label', TEXT.title);
-        const form = element('form', 'orlix-ui-dialog hf-dialog-form');
-        form.method = 'dialog';
-        const heading = element('h2', 'orlix-ui-dialog-title', TEXT.title);
         const tabs = element('div', 'hf-dialog-tabs');
         tabs.setAttribute('role', 'tablist');
         const tabButtons = {};
@@ -295,15 +290,6 @@
           });
           toolbar.appendChild(button);
         }
-        const row = element('div', 'orlix-ui-dialog-buttons');
-        const cancel = element('button', 'orlix-ui-dialog-button', TEXT.cancel);
-        cancel.type = 'button';
-        const apply = element('button', 'orlix-ui-dialog-button is-primary', TEXT.apply);
-        apply.type = 'submit';
-        row.append(cancel, apply);
-        form.append(heading, tabs, toolbar, parts.header.box, parts.footer.box, row);
-        dialog.appendChild(form);
-
         function select(kind) {
           current = kind;
           for (const name of KINDS) {
@@ -313,44 +299,45 @@
         }
         select(focus);
 
-        form.addEventListener('focusin', (event) => {
-          const editor = event.target && event.target.closest ? event.target.closest('.hf-dialog-editor') : null;
-          if (editor) lastEditor = editor;
-        });
-        form.addEventListener('keydown', (event) => {
-          const editor = event.target && event.target.closest ? event.target.closest('.hf-dialog-editor') : null;
-          const name = SHORTCUTS[String(event.key).toLowerCase()];
-          if (!editor || !name || !(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
-          event.preventDefault();
-          lastEditor = editor;
-          try {
-            command(name);
-          } catch (error) {
-            scope.console.error('[Orlix Write] Header and footer formatting failed:', error);
-          }
-        });
-
-        return new Promise((resolve) => {
-          const finish = (values) => {
-            if (dialog.open) dialog.close();
-            dialog.remove();
-            resolve(values);
-          };
-          cancel.addEventListener('click', () => finish(null));
-          dialog.addEventListener('cancel', (event) => { event.preventDefault(); finish(null); });
-          form.addEventListener('submit', (event) => {
+        // The form is the shell's; the editors' focus and shortcuts are heard on it.
+        const listen = (form) => {
+          form.addEventListener('focusin', (event) => {
+            const editor = event.target && event.target.closest ? event.target.closest('.hf-dialog-editor') : null;
+            if (editor) lastEditor = editor;
+          });
+          form.addEventListener('keydown', (event) => {
+            const editor = event.target && event.target.closest ? event.target.closest('.hf-dialog-editor') : null;
+            const name = SHORTCUTS[String(event.key).toLowerCase()];
+            if (!editor || !name || !(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
             event.preventDefault();
+            lastEditor = editor;
+            try {
+              command(name);
+            } catch (error) {
+              scope.console.error('[Orlix Write] Header and footer formatting failed:', error);
+            }
+          });
+          return [tabs, toolbar, parts.header.box, parts.footer.box];
+        };
+
+        const first = parts[focus].editors.html;
+        return uiDialogs.formDialog({
+          title: TEXT.title,
+          className: 'hf-dialog',
+          panelClassName: 'hf-dialog-form',
+          body: listen,
+          cancelLabel: TEXT.cancel,
+          submitLabel: TEXT.apply,
+          focus: editable(first) ? first : null,
+          // The opened part, and any other part the user changed.
+          submit: () => {
             const values = {};
             for (const kind of KINDS) {
               if (kind === focus || parts[kind].touched) values[kind] = parts[kind].read();
             }
-            finish(values);
-          });
-          d.body.appendChild(dialog);
-          if (typeof dialog.showModal === 'function') dialog.showModal();
-          else dialog.setAttribute('open', '');
-          const first = parts[focus].editors.html;
-          if (editable(first)) first.focus({ preventScroll: true });
+            return values;
+          },
+          returnFocus: false,
         });
       }
 

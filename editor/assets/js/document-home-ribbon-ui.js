@@ -54,12 +54,13 @@
 
   root.OrlixModules.define('OrlixDocumentHomeRibbonUI', {
     version: '1.0.0',
-    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixRibbonTabs'],
+    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixRibbonTabs', 'OrlixRibbonMenus'],
     optional: ['OrlixDocumentProfile', 'OrlixDocumentModel', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'],
     create({
       OrlixDocumentStyles: styleModule,
       OrlixDocumentEditCommit: commits,
       OrlixRibbonTabs: ribbonTabs,
+      OrlixRibbonMenus: ribbonMenus,
       OrlixDocumentProfile: profileModule,
       OrlixDocumentModel: models,
       OrlixDocumentStyleEditorUI: styleEditor,
@@ -361,29 +362,13 @@
 
       // A button with a drop-down list; `entries()` gives [label, action, disabled].
       function menu(id, text, entries) {
-        const wrapper = doc().createElement('div');
-        wrapper.className = 'home-menu';
-        const list = doc().createElement('div');
-        list.className = 'home-menu-list';
-        list.setAttribute('role', 'menu');
-        list.hidden = true;
-        const trigger = button(id, text, text, () => {
-          if (!list.hidden) {
-            list.hidden = true;
-            return;
-          }
-          list.replaceChildren();
-          for (const [label, action, disabled] of entries()) {
-            const item = button(`${id}-${list.children.length}`, label, '', () => { list.hidden = true; action(); });
-            item.setAttribute('role', 'menuitem');
-            item.disabled = disabled === true;
-            list.appendChild(item);
-          }
-          list.hidden = false;
+        return ribbonMenus.menuButton({
+          id,
+          text,
+          entries,
+          classPrefix: 'home-menu',
+          button: (itemId, label, action, kind) => button(itemId, label, kind === 'trigger' ? label : '', action),
         });
-        trigger.setAttribute('aria-haspopup', 'menu');
-        wrapper.append(trigger, list);
-        return wrapper;
       }
 
       function fontFamilies() {

@@ -88,11 +88,19 @@
 
         // The entries joined in order; the fallback (else one empty
         // paragraph) while the store holds nothing.
+        // The joined text is kept until the next change: a recovery snapshot,
+        // the word count and a clean sync all ask for it between edits.
+        let joined = null;
+        let joinedRevision = -1;
         function serialize(fallback) {
           if (!initialized || order.length === 0) {
             return typeof fallback === 'string' && fallback !== '' ? fallback : EMPTY_HTML;
           }
-          return order.map((id) => markup.get(id)).join('');
+          if (joinedRevision !== counters.revision) {
+            joined = order.map((id) => markup.get(id)).join('');
+            joinedRevision = counters.revision;
+          }
+          return joined;
         }
 
         function clear() {

@@ -23,6 +23,10 @@
   const FULL_DISTRIBUTION_DELAY_MS = 300;
   const VIRTUAL_THRESHOLD = 60;
   const VIRTUAL_ROOT_MARGIN = '4300px 0px 4300px';
+  // How far beyond the observed margin a page must lie before a forward
+  // chain gives it back to its snapshot: the observer then reports it
+  // when it comes near, as for any dehydrated page.
+  const RELEASE_DISTANCE_PX = 4300 + 600;
   const ATOMIC_TAGS = new Set(['img', 'svg', 'canvas', 'input', 'select', 'textarea', 'video', 'audio', 'iframe', 'object', 'embed', 'math', 'hr']);
   const ATOMIC_SELECTOR = '.doc-tab,.doc-field,[data-field],.doc-note-ref,.doc-citation,.doc-cross-reference';
 
@@ -446,6 +450,11 @@
 
         // Moves the last block of `box` (or the part that does not fit) to the
         // start of the next box. Returns the next box, or null when nothing moved.
+        // The block is cut where it stands, from one measurement of its laid
+        // out lines; the head is checked by the caller's next overflow test,
+        // in the same layout that measures the next box. The tail then joins
+        // the continuation that begins the next box, if there is one, so the
+        // joined block is never laid out on this page.
         function pushLastBlock(box, run) {
           const last = lastFlow(box);
           if (!last || isBreak(last)) return null;
@@ -454,36 +463,42 @@
           const next = nextBoxForward(page, run);
           if (!next) return null;
           const first = firstFlow(next);
-          const merged = first && splitter.flowBoundary(last, first) ? mergeFragments(last, [first]) : null;
-          const joins = Boolean(merged);
-          const moving = merged || last;
+          const joins = Boolean(first) && splitter.flowBoundary(last, first);
           const lastPlace = { parent: last.parentNode, before: last.nextSibling };
-          const firstPlace = joins ? { parent: first.parentNode, before: first.nextSibling } : null;
-          last.remove();
-          if (joins) first.remove();
+          const rules = splitRules(last);
+          const relaxed = caret >= 0;
+          // The continuation's lines count for the widow rule of the tail.
+          const tailLines = joins && rules.enabled !== false && !relaxed
+            ? splitter.lineCount(first, Math.max(1, rules.widows + rules.orphans)) : 0;
           const e = engine();
-          const flowEnd = lastFlow(box);
-          // The splitter leaves the head it measured at the end of the box, so
-          // the page is not laid out once more to take it away and put it back.
-          const parts = splitter.splitBlockToFit(moving, box, {
+          const parts = splitter.splitBlockToFit(last, box, {
             overflows: e.overflows,
-            rules: splitRules(moving),
-            relaxWidowOrphan: caret >= 0,
-            minTextOffset: caret >= 0 ? caret : 0,
+            rules,
+            relaxWidowOrphan: relaxed,
+            minTextOffset: relaxed ? caret : 0,
+            tailLines,
+            inPlace: true,
             keepHead: true,
+            // The caller's next overflow test checks the head, in the same
+            // layout that measures the next box.
+            verify: false,
           });
+          if (last.parentNode === box) last.remove();
+          let moving = parts ? parts[1] : last;
           if (parts) {
             // Objects and proxies after the text stay after it.
-            if (parts[0].parentNode !== box || parts[0].previousElementSibling !== flowEnd) {
-              parts[0].remove();
-              appendToFlow(box, parts[0]);
-            }
-            prependToFlow(next, parts[1]);
-            if (/^h[1-6]$/.test(tagOf(moving))) run.headingsCut = true;
+            const head = parts[0];
+            const after = head.nextElementSibling;
+            if (after && !after.matches(NOT_FLOW_SELECTOR)) appendToFlow(box, head);
+            if (/^h[1-6]$/.test(tagOf(last))) run.headingsCut = true;
           } else if (flowChildren(box).length === 0 && flowChildren(next).length === 0) {
-            lastPlace.parent.insertBefore(last, lastPlace.before);
-            if (joins) firstPlace.parent.insertBefore(first, firstPlace.before);
+            lastPlace.parent.insertBefore(last, lastPlace.before && lastPlace.before.parentNode === lastPlace.parent ? lastPlace.before : null);
             return null;
+          }
+          const merged = joins ? mergeFragments(moving, [first]) : null;
+          if (merged) {
+            first.replaceWith(merged);
+            moving = merged;
           } else {
             prependToFlow(next, moving);
           }
@@ -495,7 +510,7 @@
         function startLiveRun(token, bookmark, visualAnchor) {
           return {
             token, bookmark, visualAnchor, changed: false, slices: 0, totalMs: 0, maxSliceMs: 0,
-            touched: new Set(), pagesAdded: false, pagesRemoved: false, headingsCut: false,
+            touched: new Set(), pagesAdded: false, pagesRemoved: false, headingsCut: false, passed: [], released: 0, pushMs: 0,
           };
         }
 
@@ -506,6 +521,7 @@
             totalMs: Math.round(run.totalMs * 100) / 100,
             maxSliceMs: Math.round(run.maxSliceMs * 100) / 100,
             pages: pageCount,
+            released: run.released || 0,
           };
           return live.stats;
         }
@@ -548,6 +564,44 @@
           if (run.pagesAdded || run.pagesRemoved) schedulePageVirtualization();
         }
 
+        // Whether a page lies so far above or below the view that the page
+        // observer counts it as outside (with room to spare).
+        function farFromView(page) {
+          const box = scrollBox();
+          if (!box || !page || !page.isConnected) return false;
+          const view = box.getBoundingClientRect();
+          const rect = page.getBoundingClientRect();
+          return rect.bottom < view.top - RELEASE_DISTANCE_PX || rect.top > view.bottom + RELEASE_DISTANCE_PX;
+        }
+
+        // A forward chain hydrates every page it pushes into; a page it has
+        // passed that lies far from the view goes back to a snapshot of what
+        // it holds now, so the live pages do not grow with the chain. The
+        // incremental serializer reads a dehydrated page's snapshot, so the
+        // page may stay in the dirty range. Pages the observer does not
+        // watch yet, and pages with the caret, focus or selected object, stay.
+        function releasePassedPage(page, knownFar = false) {
+          const r = runtime();
+          if (!r || !isFn(r.dehydrate) || !isFn(r.observing) || !r.observing()) return false;
+          if (!page || !page.isConnected || isDehydrated(page) || live.composing) return false;
+          if (page.getAttribute('data-virtual-observer-bound') !== '1') return false;
+          if (isFn(options.isPagedView) && options.isPagedView() === false) return false;
+          if (selectionPages().has(page)) return false;
+          if (!knownFar && !farFromView(page)) return false;
+          return r.dehydrate(page, { force: true });
+        }
+
+        // Geometry is read for every page first, so the layout is not
+        // redone between one page's release and the next page's test.
+        function releasePassedPages(run) {
+          const list = run.passed.splice(0).filter((page) => page && page.isConnected && !isDehydrated(page));
+          const far = list.filter((page) => farFromView(page));
+          let released = 0;
+          for (const page of far) if (releasePassedPage(page, true)) released += 1;
+          run.released += released;
+          return released;
+        }
+
         function balanceLiveOverflowForward(startContent, run = null) {
           if (reflowLocked() || !startContent || !startContent.isConnected || !isSupported(startContent)) return false;
           if (!overflows(startContent)) {
@@ -567,25 +621,39 @@
           }
           const limits = sliceLimits(pages().length, 'overflow');
           const started = now();
-          const outOfTime = () => now() - started > limits.budgetMs;
+          // A push is not started when the last one's cost would carry the
+          // slice past its budget; the first push of a slice always runs.
+          // A push's cost runs from its start to the next check: the layout
+          // it leaves behind is paid by the overflow test that follows it.
+          let pushStart = 0;
+          const outOfTime = () => {
+            const at = now();
+            if (pushStart) run.pushMs = at - pushStart;
+            pushStart = 0;
+            return at - started + run.pushMs > limits.budgetMs;
+          };
           const points = selectionPoints();
           let box = startContent;
           let boxes = 0;
           let stuck = false;
+          let more = false;
           live.sliceLock = true;
           try {
             // The budget is checked before every push after the first, also
             // within one page: a page that still overflows when it runs out
             // is where the continuation starts.
+            let pushed = 0;
             let timedOut = false;
             while (!timedOut && overflows(box) && !stuck) {
-              if (boxes >= limits.pages || (boxes > 0 && outOfTime())) break;
+              if (boxes >= limits.pages || (pushed > 0 && outOfTime())) break;
               let next = null;
               for (let pushes = 0; pushes < MAX_PUSHES_PER_BOX && overflows(box); pushes += 1) {
-                if (pushes > 0 && outOfTime()) {
+                if (pushed > 0 && outOfTime()) {
                   timedOut = true;
                   break;
                 }
+                pushStart = now();
+                pushed += 1;
                 const reached = pushLastBlock(box, run);
                 if (!reached) {
                   stuck = true;
@@ -597,13 +665,18 @@
               if (timedOut) break;
               boxes += 1;
               if (!next || !isSupported(next)) break;
+              run.passed.push(pageOf(box));
               box = next;
             }
+            more = !stuck && box.isConnected && isSupported(box) && overflows(box);
+            // The page where the chain ends is passed too once the run is over.
+            if (!more && run.changed) run.passed.push(pageOf(box));
+            releasePassedPages(run);
           } finally {
             live.sliceLock = false;
             noteSlice(run, started);
           }
-          if (!stuck && box.isConnected && isSupported(box) && overflows(box)) {
+          if (more) {
             // Pushes on later pages leave the caret alone: putting it back
             // would only cost a selection change per frame.
             if (!selectionKept(points)) restoreSelection(run.bookmark);

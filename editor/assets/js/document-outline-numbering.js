@@ -6,9 +6,10 @@
 
   root.OrlixModules.define('OrlixDocumentOutlineNumbering', {
     version: '1.0.0',
-    needs: [],
+    needs: ['OrlixDocumentUnits'],
     optional: [],
-    create() {
+    create({ OrlixDocumentUnits: units }) {
+      const { numeric, clamp } = units;
       const LEVEL_COUNT = 9;
       const NUMBER_STYLES = Object.freeze(['decimal', 'lower-alpha', 'upper-alpha', 'lower-roman', 'upper-roman']);
       const MAX_FORMAT_LENGTH = 80;
@@ -20,19 +21,6 @@
 
       function isRecord(value) {
         return value !== null && typeof value === 'object' && !Array.isArray(value);
-      }
-
-      function numeric(value) {
-        if (typeof value === 'number') return Number.isFinite(value) ? value : null;
-        if (typeof value === 'string' && value.trim() !== '') {
-          const number = Number(value);
-          return Number.isFinite(number) ? number : null;
-        }
-        return null;
-      }
-
-      function clamp(value, low, high) {
-        return Math.min(high, Math.max(low, value));
       }
 
       function checkLevelIndex(index) {

@@ -514,6 +514,8 @@
         // markup still finds its content.
 
         const VIRTUAL_MARK = 'data-virtualized-page';
+        const TYPING_MARKER = 'data-orlix-typing';
+        const TYPING_MARKER_SPACE = '\u200b';
         const VIRTUAL_KEY = 'data-virtual-key';
         const OBSERVED = 'data-virtual-observer-bound';
         const footnotesBox = (page) => page.querySelector(`:scope > ${virtual.settings.footnotesSelector}`);
@@ -551,6 +553,29 @@
         }
 
         const isVirtualized = (page) => Boolean(page) && page.getAttribute(VIRTUAL_MARK) === '1';
+
+        // A fragment's length in the selection module's offsets, so that
+        // offsets summed over live and dehydrated fragments agree with the
+        // ones it counts: generated nodes hold none, and the zero-width
+        // characters of a typing marker are not text.
+        function fragmentTextLength(element) {
+          if (typeof options.textLength === 'function') return options.textLength(element);
+          const selection = root.OrlixDocumentSelection;
+          if (selection && typeof selection.textLength === 'function') return selection.textLength(element);
+          let length = 0;
+          const walk = (node, inMarker) => {
+            for (let child = node.firstChild; child; child = child.nextSibling) {
+              if (child.nodeType === 3) {
+                length += inMarker ? child.data.split(TYPING_MARKER_SPACE).join('').length : child.data.length;
+              } else if (child.nodeType === 1 && !child.hasAttribute('data-doc-generated')
+                && child.getAttribute('data-doc-repeat-clone') !== '1') {
+                walk(child, inMarker || child.getAttribute(TYPING_MARKER) === 'tab');
+              }
+            }
+          };
+          walk(element, element.getAttribute(TYPING_MARKER) === 'tab');
+          return length;
+        }
         const scrollBox = () => (typeof virtual.settings.scroll === 'function' ? virtual.settings.scroll() : virtual.settings.scroll);
 
         function snapshotOf(page) {
@@ -573,7 +598,7 @@
               }
               if (generated) continue;
               const id = child.getAttribute('data-doc-block-id');
-              if (id) list.push({ id, textLength: (child.textContent || '').length });
+              if (id) list.push({ id, textLength: fragmentTextLength(child) });
             }
           };
           walk(content);
@@ -723,7 +748,7 @@
               if (element.getAttribute('data-doc-block-id') !== id) continue;
               const parent = element.parentElement;
               if (parent !== content && !(parent && parent.hasAttribute('data-doc-generated'))) continue;
-              out.push({ page, element, textLength: (element.textContent || '').length, virtualized: false });
+              out.push({ page, element, textLength: fragmentTextLength(element), virtualized: false });
             }
           });
           return out;
@@ -844,6 +869,7 @@
           disconnect,
           setEnabled,
           state: virtualizationState,
+          observing: () => Boolean(virtual.observer),
           isVirtualized,
         };
       }

@@ -28,7 +28,7 @@
   root.OrlixModules.define('OrlixDocumentPageSetupUI', {
     version: '1.0.0',
     needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentHeaderFooterDialog',
-      'OrlixRibbonTabs'],
+      'OrlixRibbonTabs', 'OrlixRibbonMenus', 'OrlixUiDialogs'],
     optional: ['OrlixDocumentProfile'],
     create({
       OrlixDocumentUnits: units,
@@ -37,6 +37,8 @@
       OrlixDocumentParagraphSplit: splitter,
       OrlixDocumentHeaderFooterDialog: headerFooterDialog,
       OrlixRibbonTabs: ribbonTabs,
+      OrlixRibbonMenus: ribbonMenus,
+      OrlixUiDialogs: uiDialogs,
       OrlixDocumentProfile: profile,
     }, scope) {
       const doc = () => scope.document;
@@ -296,54 +298,20 @@
         return input;
       }
 
-      // An in-page form dialog; resolves with the form's values or null.
+      // An in-page form dialog (the shared shell) with a grid of fields;
+      // resolves with the form's values or null. The focus is left where the
+      // dialog puts it: focusing the page again would move its caret.
       function formDialog(title, fields) {
-        const d = doc();
-        const dialog = d.createElement('dialog');
-        dialog.className = 'orlix-ui-dialog-layer page-setup-dialog';
-        dialog.setAttribute('aria-modal', 'true');
-        const form = d.createElement('form');
-        form.className = 'orlix-ui-dialog';
-        form.method = 'dialog';
-        const heading = d.createElement('h2');
-        heading.className = 'orlix-ui-dialog-title';
-        heading.textContent = title;
-        const grid = d.createElement('div');
+        const grid = doc().createElement('div');
         grid.className = 'page-setup-grid';
         grid.append(...fields);
-        const row = d.createElement('div');
-        row.className = 'orlix-ui-dialog-buttons';
-        const cancel = d.createElement('button');
-        cancel.type = 'button';
-        cancel.className = 'orlix-ui-dialog-button';
-        cancel.textContent = 'Cancel';
-        const apply = d.createElement('button');
-        apply.type = 'submit';
-        apply.className = 'orlix-ui-dialog-button is-primary';
-        apply.textContent = 'Apply';
-        row.append(cancel, apply);
-        form.append(heading, grid, row);
-        dialog.appendChild(form);
-        return new Promise((resolve) => {
-          const finish = (values) => {
-            if (dialog.open) dialog.close();
-            dialog.remove();
-            resolve(values);
-          };
-          cancel.addEventListener('click', () => finish(null));
-          dialog.addEventListener('cancel', (event) => { event.preventDefault(); finish(null); });
-          form.addEventListener('submit', (event) => {
-            event.preventDefault();
-            const values = {};
-            for (const element of form.elements) {
-              if (!element.name) continue;
-              values[element.name] = element.type === 'checkbox' ? element.checked : element.value;
-            }
-            finish(values);
-          });
-          d.body.appendChild(dialog);
-          if (typeof dialog.showModal === 'function') dialog.showModal();
-          else dialog.setAttribute('open', '');
+        return uiDialogs.formDialog({
+          title,
+          className: 'page-setup-dialog',
+          body: grid,
+          cancelLabel: 'Cancel',
+          submitLabel: 'Apply',
+          returnFocus: false,
         });
       }
 
@@ -496,26 +464,13 @@
       }
 
       function menuButton(text, entries, id) {
-        const wrapper = doc().createElement('div');
-        wrapper.className = 'page-setup-menu';
-        const trigger = button(text, null, id);
-        trigger.setAttribute('aria-haspopup', 'menu');
-        trigger.setAttribute('aria-expanded', 'false');
-        const menu = doc().createElement('div');
-        menu.className = 'page-setup-menu-list';
-        menu.setAttribute('role', 'menu');
-        menu.hidden = true;
-        entries.forEach(([label, action]) => {
-          const item = button(label, () => { menu.hidden = true; trigger.setAttribute('aria-expanded', 'false'); return action(); });
-          item.setAttribute('role', 'menuitem');
-          menu.appendChild(item);
+        return ribbonMenus.menuButton({
+          id,
+          text,
+          entries,
+          classPrefix: 'page-setup-menu',
+          button: (itemId, label, action) => button(label, action, itemId),
         });
-        trigger.addEventListener('click', () => {
-          menu.hidden = !menu.hidden;
-          trigger.setAttribute('aria-expanded', String(!menu.hidden));
-        });
-        wrapper.append(trigger, menu);
-        return wrapper;
       }
 
       const slug = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');

@@ -10,6 +10,7 @@
     needs: ['OrlixDocumentUnits', 'OrlixDocumentIds'],
     optional: [],
     create({ OrlixDocumentUnits: units, OrlixDocumentIds: ids }) {
+      const { numeric, clamp } = units;
       const MAX_COLUMNS = 12;
       const MIN_PAGE_MM = 25;
       const MAX_PAGE_MM = 1200;
@@ -40,19 +41,6 @@
 
       function copy(value) {
         return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
-      }
-
-      function numeric(value) {
-        if (typeof value === 'number') return Number.isFinite(value) ? value : null;
-        if (typeof value === 'string' && value.trim() !== '') {
-          const number = Number(value);
-          return Number.isFinite(number) ? number : null;
-        }
-        return null;
-      }
-
-      function clamp(value, low, high) {
-        return Math.min(high, Math.max(low, value));
       }
 
       function clampedNumber(value, low, high, fallback) {

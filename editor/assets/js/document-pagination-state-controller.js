@@ -89,9 +89,15 @@
           return page ? pages().indexOf(page) : -1;
         }
 
-        function savedNodes(page) {
+        // The saved markup of a dehydrated page, or null for a live one.
+        function savedMarkup(page) {
           const saved = isFn(options.savedContent) ? options.savedContent(page) : null;
-          if (typeof saved !== 'string') return null;
+          return typeof saved === 'string' ? saved : null;
+        }
+
+        function savedNodes(page) {
+          const saved = savedMarkup(page);
+          if (saved === null) return null;
           const template = page.ownerDocument.createElement('template');
           template.innerHTML = saved;
           return contentNodes(template.content);
@@ -223,6 +229,8 @@
           resetFromBlocks,
           serialize,
           canonicalSourceNodes,
+          pageNodes,
+          savedMarkup,
           markContent,
           markSelection,
           markStructural,

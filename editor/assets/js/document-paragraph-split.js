@@ -418,23 +418,31 @@
         return rect.bottom - (parseFloat(style.paddingBottom) || 0) - (parseFloat(style.borderBottomWidth) || 0);
       }
 
-      function lineCount(element) {
+      // Lines of an element laid out on the page; with `cap`, counting stops there.
+      function lineCount(element, cap = Number.MAX_SAFE_INTEGER) {
+        const limit = Math.floor(Number(cap));
+        if (!(limit >= 1)) throw new RangeError(`lineCount needs a cap of 1 or more, got ${String(cap)}`);
         const measure = createUnitMeasure(element);
         if (measure.length === 0) return 1;
-        return Math.max(1, measure.linesBetween(0, measure.length, Number.MAX_SAFE_INTEGER));
+        return Math.max(1, measure.linesBetween(0, measure.length, limit));
       }
 
       // Cuts `block` so that its head fits at the end of `container`.
       // options: overflows(container) -> boolean (required), rules
-      // {enabled, widows, orphans}, relaxWidowOrphan, minTextOffset.
+      // {enabled, widows, orphans}, relaxWidowOrphan, minTextOffset,
+      // tailLines (lines of a continuation on the next page that the tail
+      // will be joined to: they count for the widow rule).
       // With `inPlace` the block is already in the container and is measured
       // where it stands (saving one layout); `afterMeasure()`, when given, runs
       // once the measuring is done (the caller can take away blocks it laid
-      // out after this one), then the block is removed before the head is
-      // tried at the end of the container. With `keepHead` a returned head stays
-      // appended to the container. Returns [head, tail] or null (the block
-      // moves whole); without these options neither the block nor the
-      // container is changed.
+      // out after this one), then the block is removed and the head is tried
+      // in its place (at the end of the container when that place is gone).
+      // With `keepHead` a returned head stays in the container; with `verify`
+      // false a cut found from the measurement is not checked by laying the
+      // head out (the caller checks the container). Returns
+      // [head, tail] or null (the block moves whole; with `inPlace` it has
+      // then been taken out of the container); without these options neither
+      // the block nor the container is changed.
       function splitBlockToFit(block, container, options = {}) {
         if (typeof options.overflows !== 'function') {
           throw new TypeError(`splitBlockToFit needs an overflows test, got ${String(options.overflows)}`);
@@ -447,6 +455,8 @@
         const minOffset = Math.max(0, Math.floor(Number(options.minTextOffset) || 0));
         const overflows = options.overflows;
         const inPlace = options.inPlace === true && block.parentNode === container;
+        const tailLines = Math.max(0, Math.floor(Number(options.tailLines) || 0));
+        let spot = inPlace ? block.nextSibling : null;
 
         const probe = inPlace ? block : block.cloneNode(true);
         if (!inPlace) container.appendChild(probe);
@@ -471,7 +481,8 @@
             // the answer, and the last one mostly counts lines the others
             // have already found.
             let steps = 0;
-            while (cut > 0 && measure.linesBetween(cut, total, widows) < widows && steps < MAX_WIDOW_STEPS) {
+            const tailHas = (from) => (tailLines >= widows ? widows : measure.linesBetween(from, total, widows - tailLines) + tailLines);
+            while (cut > 0 && tailHas(cut) < widows && steps < MAX_WIDOW_STEPS) {
               const earlier = measure.lineStart(cut - 1);
               if (earlier >= cut || earlier < Math.max(1, minOffset)) {
                 cut = 0;
@@ -481,11 +492,13 @@
               steps += 1;
             }
             if (cut > 0 && measure.linesBetween(0, cut, orphans) < orphans) return null;
-            if (cut > 0 && measure.linesBetween(0, total, widows + orphans) < widows + orphans) return null;
+            const needed = widows + orphans;
+            if (cut > 0 && tailLines < needed && measure.linesBetween(0, total, needed - tailLines) + tailLines < needed) return null;
           }
         } finally {
           if (typeof options.afterMeasure === 'function') options.afterMeasure();
           if (inPlace) {
+            if (spot && spot.parentNode !== container) spot = null;
             if (block.parentNode === container) block.remove();
           } else {
             probe.remove();
@@ -499,12 +512,23 @@
         if (cut > 0) cut = safeWordSplitCut(storyText(block), cut, minOffset, total);
         const tryAt = (position) => {
           const pieces = splitAt(block, position);
-          container.appendChild(pieces[0]);
+          if (spot) container.insertBefore(pieces[0], spot);
+          else container.appendChild(pieces[0]);
           if (!overflows(container)) return pieces;
           pieces[0].remove();
           return null;
         };
-        let found = cut > 0 ? tryAt(cut) : null;
+        // Without `verify` the measured cut is taken as it is: the caller
+        // tests the container afterwards anyway (and cuts again should the
+        // head still not fit), so the head is not laid out once more here.
+        let found = null;
+        if (cut > 0 && options.verify === false) {
+          found = splitAt(block, cut);
+          if (spot) container.insertBefore(found[0], spot);
+          else container.appendChild(found[0]);
+        } else if (cut > 0) {
+          found = tryAt(cut);
+        }
         if (found) {
           stats.measured += 1;
         } else {

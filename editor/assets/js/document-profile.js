@@ -15,7 +15,7 @@
   root.OrlixModules.define('OrlixDocumentProfile', {
     version: VERSION,
     needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks'],
-    optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentSession', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow', 'OrlixDocumentSelection'],
+    optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentSession', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow', 'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete'],
     create(collaborators, scope) {
       const {
         OrlixDocumentModel: models,
@@ -175,6 +175,15 @@
           selection: selection ? selection.sessionAdapter() : undefined,
           focusStart,
           isDehydrated: (page) => Boolean(reflow && reflow.isDehydrated(page)),
+          pageRoot: pageStack,
+          // Export and printing see every page: far pages are woken for the
+          // exporter and put back to sleep afterwards.
+          withHydratedPages: (callback) => {
+            const engine = layoutEngine();
+            const runtime = engine ? engine.runtime : null;
+            if (!runtime || typeof runtime.withHydratedPages !== 'function') return callback();
+            return runtime.withHydratedPages(callback, { restore: true });
+          },
           // The New, Properties and Word count dialogs and the History buttons.
           dialogs: sessionDialogs ? sessionDialogs.dialogs : undefined,
           onHistoryChange: (history) => { if (sessionDialogs) sessionDialogs.historyChanged(history); },
@@ -221,6 +230,24 @@
           stack: pageStack,
           scroll: () => doc().getElementById('documentWorkspace'),
           afterRun: () => session.refreshStatus(),
+        });
+      }
+
+      // Deleting (and typing over) a selection that spans blocks or pages.
+      let selectionDelete = null;
+      function createSelectionDelete() {
+        const module = collaborators.OrlixDocumentSelectionDelete || scope.OrlixDocumentSelectionDelete;
+        if (!module || !selection) return null;
+        return module.create({
+          selection,
+          collector: blocks,
+          pages,
+          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          document: doc,
+          session: () => session,
+          layout: () => layoutEngine(),
+          reflow: () => reflow,
+          pagination: () => pagination,
         });
       }
 
@@ -272,6 +299,11 @@
         });
         d.addEventListener('keydown', onKeyDown);
         d.addEventListener('orlix:layout-command', onLayoutCommand);
+        // Content-box key handlers, in their fixed order.
+        if (selectionDelete) {
+          stack.addEventListener('keydown', (event) => { selectionDelete.handleCrossBlockSelectionDeleteKey(event); });
+          stack.addEventListener('beforeinput', (event) => { selectionDelete.handleCrossBlockSelectionBeforeInput(event); });
+        }
         if (selection) selection.install();
         const bind = (id, action) => {
           const button = d.getElementById(id);
@@ -326,6 +358,7 @@
         selection = createSelection();
         session = createSession();
         reflow = createLiveReflow();
+        selectionDelete = createSelectionDelete();
         await session.start({ openLaunch: false });
         bindControls();
         focusStart();
@@ -347,6 +380,7 @@
         pagination: () => pagination,
         reflow: () => reflow,
         selection: () => selection,
+        selectionDelete: () => selectionDelete,
         state: () => {
           const current = session ? session.state() : null;
           const model = session ? session.getModel() : null;

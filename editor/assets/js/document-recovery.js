@@ -2,7 +2,9 @@
 // whole model is kept in the platform's recovery store every few seconds, so
 // a crash loses little; at start-up a snapshot left behind is offered back.
 // A snapshot is removed after every successful save, and a store that keeps
-// refusing the copy is reported to the user once.
+// refusing the copy is reported to the user once. When its timer fires the
+// write waits for an idle moment outside a burst of typing (bounded, so a
+// long burst still gets its snapshot).
 (function (root) {
   'use strict';
 
@@ -11,6 +13,12 @@
   const DEFAULT_INTERVAL_S = 30;
   const MIN_INTERVAL_S = 15;
   const MAX_INTERVAL_S = 300;
+  // After the timer: the longest wait for an idle moment, how long a busy
+  // editor (a typing commit pending) is left before looking again, and the
+  // longest the write is put off by a burst of typing.
+  const IDLE_TIMEOUT_MS = 2000;
+  const BUSY_RETRY_MS = 250;
+  const BUSY_LIMIT_MS = 10000;
   const RESTORED_TEXT = 'Recovered unsaved document.';
   const WRITE_FAILED_TEXT = 'Your unsaved changes could not be kept for recovery. Save the document to keep them safe.';
 
@@ -39,6 +47,10 @@
       //   canStore() -> false when the platform has no recovery store
       //   preferences() -> the preferences record
       //   isDirty(), getModel(), persistenceBarrier()
+      //   isBusy() -> true while a burst of typing is going on (optional)
+      //   idle: {request(fn, {timeout}) -> handle, cancel(handle)} (optional;
+      //     the scope's requestIdleCallback when it has one)
+      //   now() -> milliseconds (optional)
       //   journal: {draftId(), hasPending(), discardDraft(id)} (optional)
       //   restore(data) -> loads a snapshot's model ({recovery: true})
       //   adoptProjectPath(path), markRecovered(), markDirty(true)
@@ -55,7 +67,15 @@
         const timers = options.timers || scope;
         const journal = isRecord(options.journal) ? options.journal : null;
         const notify = isFn(options.notify) ? options.notify : () => {};
+        const now = isFn(options.now) ? options.now : () => Date.now();
+        const isBusy = () => (isFn(options.isBusy) ? Boolean(options.isBusy()) : false);
+        const idle = isRecord(options.idle) && isFn(options.idle.request) ? options.idle
+          : (isFn(scope.requestIdleCallback) ? {
+            request: (fn, opts) => scope.requestIdleCallback(fn, opts),
+            cancel: (handle) => { if (isFn(scope.cancelIdleCallback)) scope.cancelIdleCallback(handle); },
+          } : null);
         let timer = null;
+        let idleHandle = null;
         let writing = false;
         let failureReported = false;
 
@@ -67,6 +87,8 @@
         function cancel() {
           if (timer !== null) timers.clearTimeout(timer);
           timer = null;
+          if (idleHandle !== null && idle && isFn(idle.cancel)) idle.cancel(idleHandle);
+          idleHandle = null;
         }
 
         // Returns true when a snapshot was scheduled.
@@ -79,9 +101,37 @@
           else if (journalPending()) wait = JOURNAL_DELAY_MS;
           timer = timers.setTimeout(() => {
             timer = null;
-            persist();
+            whenQuiet(now());
           }, wait);
           return true;
+        }
+
+        // Writes at the next idle moment without a typing commit pending; a
+        // burst longer than BUSY_LIMIT_MS gets its snapshot all the same.
+        function whenQuiet(since) {
+          const attempt = () => {
+            idleHandle = null;
+            if (isBusy() && now() - since < BUSY_LIMIT_MS) {
+              timer = timers.setTimeout(() => {
+                timer = null;
+                whenQuiet(since);
+              }, BUSY_RETRY_MS);
+              return;
+            }
+            persist();
+          };
+          if (idle) idleHandle = idle.request(attempt, { timeout: IDLE_TIMEOUT_MS });
+          else attempt();
+        }
+
+        // A deep copy of the model. Texts cannot change, so the html (nearly
+        // all of a long document) is shared rather than copied through JSON;
+        // the store makes its own copy when it writes.
+        function snapshotData(model) {
+          const { html, ...rest } = model;
+          const data = JSON.parse(JSON.stringify(rest));
+          if (typeof html === 'string') data.html = html;
+          return data;
         }
 
         function reportFailure(reason) {
@@ -98,7 +148,7 @@
           writing = true;
           try {
             options.persistenceBarrier();
-            const data = JSON.parse(JSON.stringify(options.getModel()));
+            const data = snapshotData(options.getModel());
             const draft = journalDraft();
             if (draft) data.authorshipDraftId = draft;
             const result = await store.save({ data });
@@ -132,7 +182,7 @@
         // timer on every keystroke would never write one while the user types.
         function onDirtyChanged(value) {
           if (!value) cancel();
-          else if (timer === null) schedule();
+          else if (timer === null && idleHandle === null) schedule();
         }
 
         // Start-up only: offers a snapshot left behind. True when restored.
@@ -178,7 +228,7 @@
           onDirtyChanged,
           restoreIfAvailable,
           listen,
-          isScheduled: () => timer !== null,
+          isScheduled: () => timer !== null || idleHandle !== null,
           isWriting: () => writing,
         };
       }
@@ -186,6 +236,8 @@
       return {
         JOURNAL_CHANGE_EVENT,
         JOURNAL_DELAY_MS,
+        IDLE_TIMEOUT_MS,
+        BUSY_LIMIT_MS,
         RESTORED_TEXT,
         WRITE_FAILED_TEXT,
         recoverySettings,

@@ -6,9 +6,10 @@
 
   root.OrlixModules.define('OrlixDocumentReferenceSettings', {
     version: '1.0.0',
-    needs: [],
+    needs: ['OrlixDocumentUnits'],
     optional: [],
-    create() {
+    create({ OrlixDocumentUnits: units }) {
+      const { numeric, clamp } = units;
       const CITATION_STYLES = Object.freeze(['apa7', 'harvard', 'vancouver', 'chicago-author-date', 'ieee']);
       const TOC_LEADERS = Object.freeze(['dots', 'dashes', 'none']);
       const NUMBER_FORMATS = Object.freeze(['decimal', 'lower-roman', 'upper-roman', 'lower-alpha', 'upper-alpha']);
@@ -24,19 +25,10 @@
         return allowed.includes(value) ? value : allowed[0];
       }
 
-      function numeric(value) {
-        if (typeof value === 'number') return Number.isFinite(value) ? value : null;
-        if (typeof value === 'string' && value.trim() !== '') {
-          const number = Number(value);
-          return Number.isFinite(number) ? number : null;
-        }
-        return null;
-      }
-
       function wholeInRange(value, low, high, fallback) {
         const number = numeric(value);
         if (number === null) return fallback;
-        return Math.min(high, Math.max(low, Math.floor(number)));
+        return clamp(Math.floor(number), low, high);
       }
 
       function defaults() {

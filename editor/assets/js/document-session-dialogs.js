@@ -25,10 +25,10 @@
 
   root.OrlixModules.define('OrlixDocumentSessionDialogs', {
     version: '1.0.0',
-    needs: ['OrlixRibbonTabs'],
+    needs: ['OrlixRibbonTabs', 'OrlixUiDialogs'],
     optional: [],
     create(collaborators, scope) {
-      const { OrlixRibbonTabs: ribbonTabs } = collaborators;
+      const { OrlixRibbonTabs: ribbonTabs, OrlixUiDialogs: uiDialogs } = collaborators;
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
       const describe = root.OrlixModules.describe;
@@ -167,9 +167,6 @@
         return svg;
       }
 
-      let sequence = 0;
-      const nextId = (stem) => { sequence += 1; return `orlix-session-${stem}-${sequence}`; };
-
       // A labelled form control.
       function field(label, control, wide) {
         const wrapper = element('label', wide ? 'session-dialog-field is-wide' : 'session-dialog-field');
@@ -201,105 +198,31 @@
         return select;
       }
 
-      // A modal form dialog: sections of fields and a button row. Resolves
-      // with the named values when submitted (Enter or the primary button),
-      // or null when cancelled (Escape, Cancel, a click beside the panel).
-      // Without a cancel label the primary button only closes it.
+      // A modal form dialog (the shared shell) with sections of fields.
+      // Resolves with the named values when submitted (Enter or the primary
+      // button), or null when cancelled (Escape, Cancel, a click beside the
+      // panel). Without a cancel label the primary button only closes it and
+      // every way of closing resolves with true.
       function formDialog({ title, className, sections, submitLabel, cancelLabel, focus }) {
-        const d = doc();
-        if (!d || !d.body) return Promise.reject(new Error('Dialogs need a page to show in.'));
-        const dialog = element('dialog', `orlix-ui-dialog-layer session-dialog ${className || ''}`.trim());
-        dialog.setAttribute('role', 'dialog');
-        dialog.setAttribute('aria-modal', 'true');
-        const form = element('form', 'orlix-ui-dialog session-dialog-panel');
-        form.method = 'dialog';
-        form.noValidate = true;
-        const heading = element('h2', 'orlix-ui-dialog-title', title);
-        heading.id = nextId('title');
-        dialog.setAttribute('aria-labelledby', heading.id);
-        form.appendChild(heading);
-        for (const section of sections) {
-          const box = element('fieldset', 'session-dialog-section');
-          if (section.heading) box.appendChild(element('legend', 'session-dialog-legend', section.heading));
-          box.append(...section.fields);
-          form.appendChild(box);
-        }
-        const row = element('div', 'orlix-ui-dialog-buttons');
-        let cancel = null;
-        if (cancelLabel) {
-          cancel = element('button', 'orlix-ui-dialog-button', cancelLabel);
-          cancel.type = 'button';
-          cancel.dataset.action = 'cancel';
-          row.appendChild(cancel);
-        }
-        const submit = element('button', 'orlix-ui-dialog-button is-primary', submitLabel);
-        submit.type = 'submit';
-        submit.dataset.action = 'submit';
-        row.appendChild(submit);
-        form.appendChild(row);
-        dialog.appendChild(form);
-
-        const returnFocus = d.activeElement;
-        return new Promise((resolve) => {
-          let done = false;
-          let pressedOnBackdrop = false;
-          const finish = (values) => {
-            if (done) return;
-            done = true;
-            if (typeof dialog.close === 'function' && dialog.open) dialog.close();
-            dialog.remove();
-            if (values === null && returnFocus && isFn(returnFocus.focus) && returnFocus.isConnected) {
-              returnFocus.focus({ preventScroll: true });
-            }
-            resolve(values);
-          };
-          const values = () => {
-            const result = {};
-            for (const control of form.elements) {
-              if (control.name && !control.readOnly) result[control.name] = control.value;
-            }
-            return result;
-          };
-          if (cancel) cancel.addEventListener('click', () => finish(null));
-          form.addEventListener('submit', (event) => {
-            event.preventDefault();
-            finish(cancel ? values() : true);
-          });
-          dialog.addEventListener('cancel', (event) => {
-            event.preventDefault();
-            finish(cancel ? null : true);
-          });
-          dialog.addEventListener('keydown', (event) => {
-            // An open drop-down list takes Enter and Escape for itself.
-            if (event.isComposing || event.defaultPrevented) return;
-            if (event.key === 'Escape') {
-              event.preventDefault();
-              event.stopPropagation();
-              finish(cancel ? null : true);
-              return;
-            }
-            if (event.key !== 'Enter') return;
-            const target = event.target;
-            const tag = target && target.tagName ? target.tagName.toLowerCase() : '';
-            // Enter in a multi-line field is a line break; Ctrl+Enter submits.
-            if (tag === 'textarea' && !(event.ctrlKey || event.metaKey)) return;
-            if (tag === 'button') return;
-            event.preventDefault();
-            event.stopPropagation();
-            if (isFn(form.requestSubmit)) form.requestSubmit(submit);
-            else finish(cancel ? values() : true);
-          });
-          dialog.addEventListener('pointerdown', (event) => { pressedOnBackdrop = event.target === dialog; });
-          dialog.addEventListener('click', (event) => {
-            if (event.target === dialog && pressedOnBackdrop) finish(cancel ? null : true);
-            pressedOnBackdrop = false;
-          });
-          d.body.appendChild(dialog);
-          if (isFn(dialog.showModal)) dialog.showModal();
-          else dialog.setAttribute('open', '');
-          const first = (focus && form.querySelector(focus)) || submit;
-          first.focus();
-          if (isFn(first.select)) first.select();
+        const closeOnly = !cancelLabel;
+        return uiDialogs.formDialog({
+          title,
+          className: `session-dialog ${className || ''}`.trim(),
+          panelClassName: 'session-dialog-panel',
+          body: sections.map((section) => {
+            const box = element('fieldset', 'session-dialog-section');
+            if (section.heading) box.appendChild(element('legend', 'session-dialog-legend', section.heading));
+            box.append(...section.fields);
+            return box;
+          }),
+          submitLabel,
+          cancelLabel,
+          focus: focus || 'button[data-action="submit"]',
+          submit: closeOnly ? () => true : undefined,
+          cancelValue: closeOnly ? true : null,
+          returnFocus: !closeOnly,
+          backdropCancels: true,
+          noValidate: true,
         });
       }
 

@@ -65,7 +65,12 @@
       //   dialogs: {newDocument(defaults), properties(model), wordCount(counts), unavailable} (optional)
       //   journal: authorship journal (optional)
       //   selection: {capture(), restore(bookmark), viewport(), restoreViewport(v), clear()} (optional)
-      //   exporters: {odt(model), pdf(model), html(payload, title), rtf(model, labels), txt(model, labels)} (optional)
+      //   exporters: {odt(model), pdf(model), html(payload, title), rtf(model, labels), txt(model, labels)} (optional;
+      //     setExporter(format, fn) adds one later)
+      //   withHydratedPages(callback) -> runs callback with every page's content live
+      //     and puts far pages back to sleep afterwards (optional)
+      //   pageRoot() -> the element holding the pages (optional; lets the word
+      //     count keep the counts of pages that did not change)
       //   preferences(), interfaceLanguage(), notify(text, kind), timers, now(), afterLayout(model)
       function createSession(options) {
         if (!isRecord(options) || !isRecord(options.models) || !isRecord(options.collector)) {
@@ -95,6 +100,7 @@
           fileOperation: '',
           lastFileOperation: '',
           wordTimer: null,
+          wordIdle: null,
         };
 
         const getModel = () => state.model;
@@ -256,6 +262,24 @@
         const redo = () => history.redo();
 
         // ---- persistence -----------------------------------------------------------
+
+        // Before a recovery snapshot: as the barrier below, except that with no
+        // commit pending the html comes from the incremental store, which
+        // re-reads only the pages marked since the last commit, instead of a
+        // full serialization of every page.
+        function snapshotBarrier() {
+          if (!options.pagination) return persistenceBarrier();
+          const model = state.model;
+          if (isFn(options.finishInPlaceEdits)) options.finishInPlaceEdits();
+          if (pending.isPending()) {
+            pending.flush();
+          } else {
+            model.html = options.pagination.sync();
+            model.updatedAt = isoNow();
+          }
+          if (isFn(options.mirrorSections)) options.mirrorSections(model);
+          return model.html;
+        }
 
         function persistenceBarrier({ history: withHistory = true } = {}) {
           const model = state.model;
@@ -494,7 +518,19 @@
           return isFn(options.currentPage) ? Math.max(1, Number(options.currentPage()) || 1) : 1;
         }
 
+        const pageCounter = options.pagination && isFn(options.pagination.pageNodes) && isFn(options.pagination.savedMarkup)
+          ? counter.createPageCounter({
+            pages,
+            pageNodes: (page) => options.pagination.pageNodes(page),
+            savedMarkup: (page) => options.pagination.savedMarkup(page),
+            merge: (nodes) => collector.canonicalBlocksFromNodes(nodes),
+            root: isFn(options.pageRoot) ? options.pageRoot : null,
+          })
+          : null;
+
+        // The status bar's count: per page, only changed pages read again.
         function liveCounts() {
+          if (pageCounter) return pageCounter.count();
           const list = pages();
           const dehydrated = isFn(options.isDehydrated) && list.some((page) => options.isDehydrated(page));
           if (dehydrated && options.pagination) return counter.countHtml(options.pagination.serialize(), doc());
@@ -529,13 +565,35 @@
         // Counting a long document reads every page: once the wait is over
         // it runs when the engine is idle, so it does not hold up a keystroke
         // that arrives just then (the time-out bounds the extra wait).
+        // Pages not counted yet (after opening, the far pages' saved markup)
+        // are read a few milliseconds per idle moment until the sum is known.
         const WORD_COUNT_IDLE_TIMEOUT_MS = 500;
+        const WORD_COUNT_SLICE_MS = 8;
+        const clock = () => (scope.performance && isFn(scope.performance.now) ? scope.performance.now() : now());
+        function countInSlices(deadline) {
+          state.wordIdle = null;
+          if (!pageCounter) {
+            refreshWordCount();
+            return;
+          }
+          const left = deadline && isFn(deadline.timeRemaining) ? deadline.timeRemaining() : WORD_COUNT_SLICE_MS;
+          const result = pageCounter.count({ budgetMs: Math.max(2, Math.min(WORD_COUNT_SLICE_MS, left)), clock });
+          if (result.words === null) {
+            state.wordIdle = scope.requestIdleCallback(countInSlices, { timeout: WORD_COUNT_IDLE_TIMEOUT_MS });
+            return;
+          }
+          const d = doc();
+          showStatus(d && d.getElementById ? d.getElementById('statusWords') : null, counter.wordsLabel(result.words));
+        }
+
         function scheduleWordCount() {
           if (state.wordTimer !== null) timers.clearTimeout(state.wordTimer);
+          if (state.wordIdle !== null && isFn(scope.cancelIdleCallback)) scope.cancelIdleCallback(state.wordIdle);
+          state.wordIdle = null;
           const wait = Math.max(700, historyModule.reflowDelay(pageCount()) + 220);
           state.wordTimer = timers.setTimeout(() => {
             state.wordTimer = null;
-            if (isFn(scope.requestIdleCallback)) scope.requestIdleCallback(() => refreshWordCount(), { timeout: WORD_COUNT_IDLE_TIMEOUT_MS });
+            if (isFn(scope.requestIdleCallback)) state.wordIdle = scope.requestIdleCallback(countInSlices, { timeout: WORD_COUNT_IDLE_TIMEOUT_MS });
             else refreshWordCount();
           }, wait);
         }
@@ -554,31 +612,51 @@
 
         // ---- export ----------------------------------------------------------------------
 
+        const exporters = { ...(isRecord(options.exporters) ? options.exporters : {}) };
+
+        // Adds or replaces the exporter of one format.
+        function setExporter(format, exporter) {
+          if (!EXPORT_FORMATS.includes(format)) throw new TypeError(`setExporter needs one of ${EXPORT_FORMATS.join(', ')}, got ${JSON.stringify(format)}`);
+          if (!isFn(exporter)) throw new TypeError(`setExporter needs an exporter function for ${format}, got ${typeof exporter}`);
+          exporters[format] = exporter;
+        }
+
+        function withAllPages(work) {
+          if (!isFn(options.withHydratedPages)) return work();
+          return options.withHydratedPages(work);
+        }
+
         async function exportDocument(format) {
           const kind = String(format || '').toLowerCase();
           const f = facade();
-          const exporters = isRecord(options.exporters) ? options.exporters : {};
           const result = await runFileOperation(`export-${kind}`, async () => {
             try {
               if (!EXPORT_FORMATS.includes(kind)) throw new Error('Unsupported export format.');
-              persistenceBarrier();
-              const model = state.model;
-              if (!model.title) model.title = UNTITLED;
-              const name = safeFileName(model.title);
               const exporter = exporters[kind];
-              if (!isFn(exporter)) throw new Error(`${kind.toUpperCase()} export is not available in this version.`);
+              const model = state.model;
+              // The exporter sees every page's content: far pages are woken
+              // for the barrier and the exporter and put back to sleep after.
+              const produced = await withAllPages(async () => {
+                persistenceBarrier();
+                if (!model.title) model.title = UNTITLED;
+                if (!isFn(exporter)) throw new Error(`${kind.toUpperCase()} export is not available in this version.`);
+                if (kind === 'odt') return exporter(model);
+                if (kind === 'pdf') return exporter(model);
+                return exporter(model, { footnotes: 'Footnotes', endnotes: 'Endnotes', title: model.title });
+              });
+              const name = safeFileName(model.title);
               let answer;
               if (kind === 'odt') {
-                const base64 = await exporter(model);
+                const base64 = produced;
                 answer = await f.exportFile({
                   defaultPath: `${stripExtension(name, 'odt')}.odt`, mime: ODT_MIME,
                   filters: [{ name: 'OpenDocument Text', extensions: ['odt'] }], dataType: 'base64', base64,
                 });
               } else if (kind === 'pdf') {
-                answer = await callApi('exportDocumentPdf', await exporter(model), name);
+                answer = await callApi('exportDocumentPdf', produced, name);
               } else {
                 const target = TEXT_EXPORTS[kind];
-                const text = await exporter(model, { footnotes: 'Footnotes', endnotes: 'Endnotes', title: model.title });
+                const text = produced;
                 answer = await f.exportFile({
                   defaultPath: `${stripExtension(name, target.extension).replace(/\.+$/, '')}.${target.extension}`,
                   mime: target.mime, filters: [{ name: target.name, extensions: [target.extension] }], dataType: 'text', text,
@@ -607,7 +685,10 @@
           preferences: isFn(options.preferences) ? options.preferences : () => null,
           isDirty: () => state.dirty,
           getModel,
-          persistenceBarrier: () => persistenceBarrier(),
+          persistenceBarrier: () => snapshotBarrier(),
+          // A burst of typing is going on until its commit has run.
+          isBusy: () => pending.isPending(),
+          now,
           journal: journal ? {
             draftId: () => (isFn(journal.draftId) ? journal.draftId() : null),
             hasPending: () => (isFn(journal.hasPending) ? journal.hasPending() : false),
@@ -687,6 +768,7 @@
           open,
           loadModel,
           exportDocument,
+          setExporter,
           markDirty,
           syncDocumentWindowTitle,
           pushHistory,

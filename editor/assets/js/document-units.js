@@ -1,6 +1,7 @@
 // Document units: millimetre/pixel conversion, CSS lengths read back from the
-// content, the paper and margin presets, and the reader/writer for the inline
-// `style` text that carries those lengths on content elements.
+// content, the paper and margin presets, the number reading and clamping that
+// record normalisers share, and the reader/writer for the inline `style` text
+// that carries those lengths on content elements.
 (function (root) {
   'use strict';
 
@@ -32,6 +33,23 @@
           throw new TypeError(`${what} needs a finite number of millimetres, got ${String(value)}`);
         }
         return number;
+      }
+
+      // A number read from a record: finite numbers as they are, number texts
+      // (not blank) as their value; anything else (NaN, infinities, null,
+      // booleans, blank or non-number texts) is null.
+      function numeric(value) {
+        if (typeof value === 'number') return Number.isFinite(value) ? value : null;
+        if (typeof value === 'string' && value.trim() !== '') {
+          const number = Number(value);
+          return Number.isFinite(number) ? number : null;
+        }
+        return null;
+      }
+
+      // `value` kept within low..high (NaN stays NaN: read it with numeric first).
+      function clamp(value, low, high) {
+        return Math.min(high, Math.max(low, value));
       }
 
       // Millimetres to CSS pixels, rounded to two decimals.
@@ -188,6 +206,8 @@
         POINT_MM,
         PAGE_SIZES,
         MARGINS,
+        numeric,
+        clamp,
         px,
         cssLengthToMm,
         marginPreset,

@@ -1,6 +1,7 @@
 // Interface dialogs: in-page modal dialogs that answer with promises — a
-// message, a yes/no question, a question with own buttons, a text prompt and
-// the save / don't save / cancel question asked before unsaved work is dropped.
+// message, a yes/no question, a question with own buttons, a text prompt, the
+// save / don't save / cancel question asked before unsaved work is dropped, and
+// the form dialog shell the editor's own dialogs are built on.
 (function (root) {
   'use strict';
 
@@ -198,6 +199,179 @@
         });
       }
 
+      // The named values of a form: check boxes as true or false, radio
+      // buttons only when chosen; read-only fields and buttons are left out.
+      function formValues(form) {
+        const values = {};
+        const controls = form.elements || form.querySelectorAll('button, fieldset, input, object, output, select, textarea');
+        for (const control of Array.from(controls)) {
+          const type = control.type;
+          if (!control.name || control.readOnly || type === 'button' || type === 'submit' || type === 'reset') continue;
+          if (type === 'checkbox') values[control.name] = control.checked === true;
+          else if (type === 'radio') {
+            if (control.checked) values[control.name] = control.value;
+          } else values[control.name] = control.value;
+        }
+        return values;
+      }
+
+      // Enter in a multi-line field (a text area, an editable box) is a line
+      // break; Ctrl+Enter submits from there. Enter on a button presses it.
+      function enterSubmits(event) {
+        const target = event.target;
+        const tag = target && target.tagName ? target.tagName.toLowerCase() : '';
+        if (tag === 'button') return false;
+        const multiLine = tag === 'textarea' || Boolean(target && target.isContentEditable);
+        return !multiLine || Boolean(event.ctrlKey || event.metaKey);
+      }
+
+      function nodesOf(body, form) {
+        const made = typeof body === 'function' ? body(form) : body;
+        if (made === undefined || made === null) return [];
+        return Array.isArray(made) ? made : [made];
+      }
+
+      // A modal form dialog: a heading, the caller's body, an error line and
+      // the button row (Cancel when `cancelLabel` is given, then the primary
+      // submit button). Enter submits (see enterSubmits), Escape and Cancel
+      // cancel, and with `backdropCancels` so does a click beside the panel;
+      // the page behind is inert while it is open.
+      // options: {
+      //   title, submitLabel, cancelLabel,
+      //   className: classes added to the dialog layer, panelClassName: to the form,
+      //   body: nodes, or body(form) giving them (it may listen on the form),
+      //   focus: a selector inside the form or an element to focus first (text
+      //     is selected); without one the browser picks the first control,
+      //   validate(values, form): an error text to show (the dialog stays open) or "",
+      //   submit(values, form): what the dialog resolves with (default: the values),
+      //   cancelValue: what cancelling resolves with (default null),
+      //   returnFocus: give focus back to where it was when cancelled (default true),
+      //   backdropCancels: a click beside the panel cancels (default false),
+      //   noValidate: submit without the fields' own constraint checks (default false),
+      // }
+      function formDialog(options) {
+        if (!isObject(options)) throw new TypeError(`formDialog needs its options, got ${describe(options)}`);
+        const {
+          title, submitLabel, cancelLabel, className, panelClassName, body, focus, validate, submit,
+        } = options;
+        if (typeof title !== 'string' || !title) throw new TypeError(`A form dialog needs a title, got ${describe(title)}`);
+        if (typeof submitLabel !== 'string' || !submitLabel) throw new TypeError(`A form dialog needs a submit label, got ${describe(submitLabel)}`);
+        for (const [name, value] of [['validate', validate], ['submit', submit]]) {
+          if (value !== undefined && typeof value !== 'function') throw new TypeError(`A form dialog's ${name} must be a function, got ${describe(value)}`);
+        }
+        const cancelValue = Object.prototype.hasOwnProperty.call(options, 'cancelValue') ? options.cancelValue : null;
+        const returnFocus = options.returnFocus !== false;
+        const doc = scope.document;
+        if (!doc || !doc.body) return Promise.reject(new Error('Dialogs need a page to show in.'));
+        sequence += 1;
+        const id = `orlix-ui-form-${sequence}`;
+        const make = (tag, classes, content) => {
+          const node = doc.createElement(tag);
+          if (classes) node.className = classes;
+          if (content !== undefined) node.textContent = content;
+          return node;
+        };
+        const dialog = make('dialog', `orlix-ui-dialog-layer ${text(className)}`.trim());
+        dialog.setAttribute('role', 'dialog');
+        dialog.setAttribute('aria-modal', 'true');
+        const form = make('form', `orlix-ui-dialog ${text(panelClassName)}`.trim());
+        form.method = 'dialog';
+        form.noValidate = options.noValidate === true;
+        const heading = make('h2', 'orlix-ui-dialog-title', title);
+        heading.id = `${id}-title`;
+        dialog.setAttribute('aria-labelledby', heading.id);
+        form.appendChild(heading);
+        form.append(...nodesOf(body, form));
+        const error = make('p', 'orlix-ui-dialog-error');
+        error.id = `${id}-error`;
+        error.setAttribute('role', 'alert');
+        error.hidden = true;
+        const row = make('div', 'orlix-ui-dialog-buttons');
+        let cancel = null;
+        if (cancelLabel) {
+          cancel = make('button', 'orlix-ui-dialog-button', String(cancelLabel));
+          cancel.type = 'button';
+          cancel.dataset.action = 'cancel';
+          row.appendChild(cancel);
+        }
+        const confirm = make('button', 'orlix-ui-dialog-button is-primary', submitLabel);
+        confirm.type = 'submit';
+        confirm.dataset.action = 'submit';
+        row.appendChild(confirm);
+        form.append(error, row);
+        dialog.appendChild(form);
+
+        const before = doc.activeElement;
+        return new Promise((resolve) => {
+          let done = false;
+          let pressedOnBackdrop = false;
+          const finish = (value, cancelled) => {
+            if (done) return;
+            done = true;
+            if (typeof dialog.close === 'function' && dialog.open) dialog.close();
+            dialog.remove();
+            if (cancelled && returnFocus && before && typeof before.focus === 'function' && before.isConnected) {
+              before.focus({ preventScroll: true });
+            }
+            resolve(value);
+          };
+          const cancelNow = () => finish(cancelValue, true);
+          const showError = (message) => {
+            error.textContent = message;
+            error.hidden = !message;
+            if (message) form.setAttribute('aria-describedby', error.id);
+            else form.removeAttribute('aria-describedby');
+          };
+          if (cancel) cancel.addEventListener('click', cancelNow);
+          const submitNow = () => {
+            if (done) return;
+            const values = formValues(form);
+            const problem = validate ? text(validate(values, form)) : '';
+            showError(problem);
+            if (problem) return;
+            finish(submit ? submit(values, form) : values, false);
+          };
+          form.addEventListener('submit', (event) => {
+            event.preventDefault();
+            submitNow();
+          });
+          dialog.addEventListener('cancel', (event) => {
+            event.preventDefault();
+            cancelNow();
+          });
+          dialog.addEventListener('keydown', (event) => {
+            // An open drop-down list takes Enter and Escape for itself.
+            if (event.isComposing || event.defaultPrevented) return;
+            if (event.key === 'Escape') {
+              event.preventDefault();
+              event.stopPropagation();
+              cancelNow();
+              return;
+            }
+            if (event.key !== 'Enter' || !enterSubmits(event)) return;
+            event.preventDefault();
+            event.stopPropagation();
+            if (typeof form.requestSubmit === 'function') form.requestSubmit(confirm);
+            else submitNow();
+          });
+          if (options.backdropCancels === true) {
+            dialog.addEventListener('pointerdown', (event) => { pressedOnBackdrop = event.target === dialog; });
+            dialog.addEventListener('click', (event) => {
+              if (event.target === dialog && pressedOnBackdrop) cancelNow();
+              pressedOnBackdrop = false;
+            });
+          }
+          doc.body.appendChild(dialog);
+          if (typeof dialog.showModal === 'function') dialog.showModal();
+          else dialog.setAttribute('open', '');
+          const first = typeof focus === 'string' && focus ? form.querySelector(focus) : focus;
+          if (first && typeof first.focus === 'function') {
+            first.focus();
+            if (typeof first.select === 'function') first.select();
+          }
+        });
+      }
+
       async function alert(message) {
         const table = TEXTS[currentLanguage()];
         await show({ message: text(message), buttons: [{ value: true, label: table.ok, primary: true, cancel: true }] });
@@ -255,6 +429,9 @@
         choose,
         prompt,
         confirmUnsavedChanges,
+        formDialog,
+        formValues,
+        enterSubmits,
         dialogLanguage,
         unsavedChangesQuestion,
         normalizeButtons,
