@@ -1,7 +1,8 @@
 // The session's background work on a long document whose far pages are
 // asleep (page virtualization): the status bar's word count is the exact
 // count of the saved document after typing, a recovery snapshot written at
-// an idle moment holds exactly the saved document, and an export sees every
+// an idle moment holds exactly the saved document, an undone edit stays out
+// of the next incremental commit, and an export sees every
 // page awake while the far pages go back to sleep after it.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -83,6 +84,21 @@ describe('a long document with sleeping pages', () => {
     assert.ok(stored.html === model.html, 'the snapshot html is the full serialization');
     assert.deepEqual({ title: stored.title, styles: stored.styles, sections: stored.sections },
       { title: model.title, styles: model.styles, sections: model.sections });
+  });
+
+  it('keeps an undone edit out of the saved document when typing goes on elsewhere', async () => {
+    await app.run(caretAt, 10);
+    await typeKeys(app, ' undonetext');
+    await app.waitFor(settled, 20000);
+    await app.run(() => window.OrlixDocumentProfile.session().undo());
+    await app.run(caretAt, 30);
+    await typeKeys(app, ' kepttext');
+    await app.waitFor(settled, 20000);
+    // The commit after the undo patched only the pages it marked: the rest
+    // of the saved markup comes from the incremental store.
+    const saved = await app.run(() => window.OrlixDocumentProfile.getModel().html);
+    assert.ok(saved.includes(' kepttext'), 'the later typing is saved');
+    assert.ok(!saved.includes('undonetext'), 'the undone typing stays out');
   });
 
   it('runs an exporter with every page awake and puts the far pages back to sleep after it', async () => {

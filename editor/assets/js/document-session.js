@@ -171,6 +171,10 @@
             else model[member] = loaded[member];
           }
           layoutHtml(model.html);
+          // The incremental store must hold the restored blocks: it patches
+          // only the pages marked after this, so a store left at the state
+          // before the undo would bring the undone text back on the next save.
+          if (options.pagination) options.pagination.resetFromHtml(model.html);
         }
 
         const history = historyModule.createHistory({
@@ -633,15 +637,14 @@
             try {
               if (!EXPORT_FORMATS.includes(kind)) throw new Error('Unsupported export format.');
               const exporter = exporters[kind];
+              if (!isFn(exporter)) throw new Error(`${kind.toUpperCase()} export is not available in this version.`);
               const model = state.model;
               // The exporter sees every page's content: far pages are woken
               // for the barrier and the exporter and put back to sleep after.
               const produced = await withAllPages(async () => {
                 persistenceBarrier();
                 if (!model.title) model.title = UNTITLED;
-                if (!isFn(exporter)) throw new Error(`${kind.toUpperCase()} export is not available in this version.`);
-                if (kind === 'odt') return exporter(model);
-                if (kind === 'pdf') return exporter(model);
+                if (kind === 'odt' || kind === 'pdf') return exporter(model);
                 return exporter(model, { footnotes: 'Footnotes', endnotes: 'Endnotes', title: model.title });
               });
               const name = safeFileName(model.title);
