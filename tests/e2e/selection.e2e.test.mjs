@@ -317,5 +317,15 @@ describe('selection and logical positions in the real app', () => {
     assert.equal(result.anchorBlock, result.lastOfPage1);
     assert.equal(result.focusBlock, result.firstOfPage2);
     assert.equal(result.nativeInPage1, true);
+
+    // Delete takes the whole dragged range, not only the part on page 1.
+    const savedText = () => Array.from(new DOMParser().parseFromString(
+      window.OrlixDocumentProfile.session().persistenceBarrier(), 'text/html',
+    ).body.children).map((element) => element.textContent).join('');
+    const before = await app.run(savedText);
+    assert.equal(before.split(result.text).length, 2, 'the selected text occurs once');
+    await app.keys(Key.Delete);
+    await app.waitFor(() => !window.OrlixDocumentProfile.session().state().pendingCommit, 10000);
+    assert.equal(await app.run(savedText), before.replace(result.text, ''));
   });
 });
