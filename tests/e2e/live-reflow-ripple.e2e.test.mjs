@@ -1,9 +1,10 @@
 // Live reflow deep in a long document of full pages: lines typed on page 150
-// ripple down every following page to a new last page. The pages the chain
-// passes far from the view go back to snapshots, so the live pages do not
-// grow with it, and the saved document (incremental serialization, then a
-// full one) still holds exactly the typed text, with no page saved or shown
-// empty.
+// ripple down every following page to the last page. Once typing pauses, the
+// pages the chains passed far from the view go back to snapshots, so the
+// live pages do not grow with them, and the saved document (incremental
+// serialization, then a full one) still holds exactly the typed text, with
+// no page saved or shown empty. The splitter's in-place cut is checked in a
+// box of known lines.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp } from './harness.mjs';
@@ -117,6 +118,14 @@ describe('a ripple to the end of a long document', () => {
       }, setup.lastPageText);
     }
     assert.ok(settled, 'the lines typed on page 150 rippled to the last page');
+    // Once typing has paused, the pages the chains passed far from the view go back.
+    const released = await app.run(async () => {
+      const runtime = window.OrlixDocumentProfile.layout().runtime;
+      for (let i = 0; i < 50 && runtime.state().hydratedPages >= 45; i += 1) await new Promise((resolve) => setTimeout(resolve, 100));
+      return { state: runtime.state(), counters: window.OrlixDocumentProfile.reflow().counters() };
+    });
+    settled.state = released.state;
+    assert.ok(released.counters.released > 0, `passed pages were released: ${JSON.stringify(released.counters)}`);
     assert.ok(settled.state.hydratedPages < 45,
       `pages the chain passed went back to snapshots (${settled.state.hydratedPages} of ${settled.pages} live)`);
 

@@ -27,6 +27,10 @@
   // chain gives it back to its snapshot: the observer then reports it
   // when it comes near, as for any dehydrated page.
   const RELEASE_DISTANCE_PX = 4300 + 600;
+  // Passed pages are given back once typing has paused this long: while the
+  // user goes on typing at one place every new chain runs through the same
+  // pages, and hydrating them again for each one costs more than keeping them.
+  const RELEASE_DELAY_MS = 1500;
   const ATOMIC_TAGS = new Set(['img', 'svg', 'canvas', 'input', 'select', 'textarea', 'video', 'audio', 'iframe', 'object', 'embed', 'math', 'hr']);
   const ATOMIC_SELECTOR = '.doc-tab,.doc-field,[data-field],.doc-note-ref,.doc-citation,.doc-cross-reference';
 
@@ -304,10 +308,12 @@
           sliceLock: false,
           residualRunning: false,
           fullTimer: null,
+          releaseTimer: null,
+          releasable: new Set(),
           virtualFrame: null,
           stats: null,
           composing: false,
-          counters: { fullDistributions: 0, fallbacks: 0 },
+          counters: { fullDistributions: 0, fallbacks: 0, released: 0 },
         };
 
         const reflowLocked = () => {
@@ -510,7 +516,7 @@
         function startLiveRun(token, bookmark, visualAnchor) {
           return {
             token, bookmark, visualAnchor, changed: false, slices: 0, totalMs: 0, maxSliceMs: 0,
-            touched: new Set(), pagesAdded: false, pagesRemoved: false, headingsCut: false, passed: [], released: 0, pushMs: 0,
+            touched: new Set(), pagesAdded: false, pagesRemoved: false, headingsCut: false, passed: [], pushMs: 0,
           };
         }
 
@@ -521,7 +527,6 @@
             totalMs: Math.round(run.totalMs * 100) / 100,
             maxSliceMs: Math.round(run.maxSliceMs * 100) / 100,
             pages: pageCount,
-            released: run.released || 0,
           };
           return live.stats;
         }
@@ -564,6 +569,8 @@
           if (run.pagesAdded || run.pagesRemoved) schedulePageVirtualization();
         }
 
+        // ---- giving passed pages back ----
+
         // Whether a page lies so far above or below the view that the page
         // observer counts it as outside (with room to spare).
         function farFromView(page) {
@@ -591,15 +598,33 @@
           return r.dehydrate(page, { force: true });
         }
 
-        // Geometry is read for every page first, so the layout is not
+        // Gives back the passed pages that are still far from the view and
+        // live; geometry is read for every page first, so the layout is not
         // redone between one page's release and the next page's test.
-        function releasePassedPages(run) {
-          const list = run.passed.splice(0).filter((page) => page && page.isConnected && !isDehydrated(page));
+        // Returns the number of pages released.
+        function releasePassedPages() {
+          const list = Array.from(live.releasable).filter((page) => page && page.isConnected && !isDehydrated(page));
+          live.releasable.clear();
           const far = list.filter((page) => farFromView(page));
           let released = 0;
           for (const page of far) if (releasePassedPage(page, true)) released += 1;
-          run.released += released;
+          live.counters.released += released;
           return released;
+        }
+
+        // Waits for a pause in typing: every new run starts the wait again,
+        // and a run or full distribution in progress puts the release off.
+        function scheduleRelease() {
+          if (live.releasable.size === 0) return;
+          if (live.releaseTimer !== null) timers.clearTimeout(live.releaseTimer);
+          live.releaseTimer = timers.setTimeout(() => {
+            live.releaseTimer = null;
+            if (reflowLocked() || live.forwardContinuation !== null || live.underflowContinuation !== null) {
+              scheduleRelease();
+              return;
+            }
+            releasePassedPages();
+          }, RELEASE_DELAY_MS);
         }
 
         function balanceLiveOverflowForward(startContent, run = null) {
@@ -671,11 +696,12 @@
             more = !stuck && box.isConnected && isSupported(box) && overflows(box);
             // The page where the chain ends is passed too once the run is over.
             if (!more && run.changed) run.passed.push(pageOf(box));
-            releasePassedPages(run);
+            for (const page of run.passed.splice(0)) live.releasable.add(page);
           } finally {
             live.sliceLock = false;
             noteSlice(run, started);
           }
+          scheduleRelease();
           if (more) {
             // Pushes on later pages leave the caret alone: putting it back
             // would only cost a selection change per frame.
@@ -1047,6 +1073,8 @@
           else if (event.isComposing) return false;
           const content = event.target.closest('.page-content');
           if (!content || reflowLocked()) return false;
+          // Typing goes on: pages passed by the last chains stay live for now.
+          if (live.releaseTimer !== null) scheduleRelease();
           const controller = pagination();
           if (controller && isFn(controller.markContent)) controller.markContent(content);
           if (overflows(content)) {
