@@ -86,12 +86,16 @@ describe('deleting a selection that spans blocks or pages', () => {
 
   // Waits for the history entry and, with `balanced`, for the pages' live
   // rebalancing to finish.
-  async function settle(label, balanced = true) {
-    await app.waitFor((wanted, rebalanced) => {
+  // Waits until the history has grown past `from` entries, ends with `label`,
+  // and no commit is pending (loading a document also leaves "Document edit").
+  async function settle(label, from, balanced = true) {
+    await app.waitFor((wanted, length, rebalanced) => {
       const profile = window.OrlixDocumentProfile;
-      const list = profile.session().history.list();
-      return list[list.length - 1].label === wanted && (!rebalanced || profile.reflow().liveStats());
-    }, 15000, label, balanced);
+      const session = profile.session();
+      const list = session.history.list();
+      return list.length > length && list[list.length - 1].label === wanted && !session.state().pendingCommit
+        && (!rebalanced || profile.reflow().liveStats());
+    }, 15000, label, from, balanced);
     return app.run(outcome);
   }
 
@@ -139,7 +143,7 @@ describe('deleting a selection that spans blocks or pages', () => {
     it(`${name} deletes from the middle of a paragraph on page 1 to the middle of one on page 2`, async () => {
       const selected = await crossPageSelection();
       await app.keys(key);
-      const after = await settle('Text deleted');
+      const after = await settle('Text deleted', selected.before.historyLength);
       assertJoined(after, selected);
       assert.equal(after.history.length, selected.before.historyLength + 1, 'one history step');
       await undoRestores(selected.before.saved);
@@ -149,7 +153,7 @@ describe('deleting a selection that spans blocks or pages', () => {
   it('typing a character over a cross-page selection replaces it in one history step', async () => {
     const selected = await crossPageSelection();
     await app.keys('x');
-    const after = await settle('Document edit');
+    const after = await settle('Document edit', selected.before.historyLength);
     assertJoined(after, selected, 'x');
     assert.equal(after.history.length, selected.before.historyLength + 1, 'deletion and typing are one step');
     await undoRestores(selected.before.saved);
@@ -161,7 +165,7 @@ describe('deleting a selection that spans blocks or pages', () => {
     const before = await app.run(prepare, html, 'one', 6, 'three', 6);
     assert.equal(before.ok, true);
     await app.keys(Key.Delete);
-    const after = await settle('Text deleted', false);
+    const after = await settle('Text deleted', before.historyLength, false);
     assert.deepEqual(after.blocks, [['one', 'First paragraph text'], ['four', 'Fourth']]);
     assert.equal(after.caret.before, 'First ');
     await undoRestores(before.saved);
@@ -175,7 +179,7 @@ describe('deleting a selection that spans blocks or pages', () => {
     assert.equal(before.ok, true);
     assert.deepEqual([before.pages, before.startPage, before.endPage], [2, 1, 2]);
     await app.keys(Key.Delete);
-    const after = await settle('Text deleted', false);
+    const after = await settle('Text deleted', before.historyLength, false);
     assert.deepEqual(after.blocks, [['a', 'Alpha after the break'], ['c', 'Gamma']]);
     assert.equal(after.pages, 1, 'the break went with the selection');
     assert.equal(after.caret.before, 'Alpha');
