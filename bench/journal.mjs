@@ -14,21 +14,14 @@
 import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { startApp } from '../tests/e2e/harness.mjs';
+import { commandLine, median } from './common.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 && args[at + 1] ? args[at + 1] : fallback;
-};
+const { option } = commandLine();
 const runs = Math.max(1, Number(option('--runs', 5)) || 5);
 const keys = Math.max(1000, Number(option('--keys', 200000)) || 200000);
 const eventCount = Math.max(1, Number(option('--events', 10000)) || 10000);
 const jsonPath = option('--json', '');
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
 
 // In the page: one journal on the page's real storage, fed key events that
 // carry the page's own elements as targets (the handler's checks — trust,

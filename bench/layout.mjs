@@ -20,15 +20,12 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { startApp, descendants } from '../tests/e2e/harness.mjs';
 import { installLayoutHelpers } from '../tests/e2e/layout-helpers.mjs';
+import { commandLine, median } from './common.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 && args[at + 1] ? args[at + 1] : fallback;
-};
+const { option, flag } = commandLine();
 const runs = Math.max(1, Number(option('--runs', 5)) || 5);
 const jsonPath = option('--json', '');
-const withReference = !args.includes('--no-reference');
+const withReference = !flag('--no-reference');
 // Paragraph counts that give about 50, 150 and 300 A4 pages with the generator's text.
 const SIZES = [
   { target: 50, paragraphs: 225 },
@@ -52,10 +49,6 @@ function cpuMs(pid) {
   return ticks * 10;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
 
 // Runs in the page: an engine like the shipped one (same collaborators and
 // settle step) that measures one block per layout.

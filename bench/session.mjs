@@ -21,35 +21,15 @@ import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { startApp } from '../tests/e2e/harness.mjs';
 import { installLiveReflowHelpers } from '../tests/e2e/live-reflow-helpers.mjs';
+import { commandLine, median, round } from './common.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 && args[at + 1] ? args[at + 1] : fallback;
-};
+const { option } = commandLine();
 const runs = Math.max(1, Number(option('--runs', 5)) || 5);
 const jsonPath = option('--json', '');
 
-const median = (values) => {
-  const sorted = values.filter(Number.isFinite).sort((a, b) => a - b);
-  if (!sorted.length) return NaN;
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-const round = (value) => Math.round(value * 10) / 10;
 
-// Runs in the page: the caret at the end of the last paragraph of a page.
-async function caretAt(index) {
-  const t = window.__orlixLive;
-  const page = t.pages()[index];
-  page.scrollIntoView({ block: 'center' });
-  await t.frames(4);
-  const blocks = Array.from(t.box(page).children).filter((element) => element.matches('p'));
-  // Found by its block id: a mark of our own would end up in the saved markup.
-  t.placeCaret(`[data-doc-block-id="${blocks[blocks.length - 1].getAttribute('data-doc-block-id')}"]`, 'end');
-  await t.frames(2);
-  return true;
-}
+// The caret at the end of the last paragraph of a page.
+const caretAt = (index) => window.__orlixLive.caretAtPageEnd(index);
 
 // Runs in the page: installs the task timer and the measured steps.
 function installProbes() {

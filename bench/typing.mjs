@@ -18,24 +18,15 @@ import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { startApp } from '../tests/e2e/harness.mjs';
 import { installLiveReflowHelpers } from '../tests/e2e/live-reflow-helpers.mjs';
+import { commandLine, percentile, round } from './common.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 && args[at + 1] ? args[at + 1] : fallback;
-};
+const { option, flag } = commandLine();
 const keyCount = Math.max(10, Number(option('--keys', 60)) || 60);
 const jsonPath = option('--json', '');
-const scroll = !args.includes('--no-scroll');
+const scroll = !flag('--no-scroll');
 const TARGET_P95_MS = 16;
 const TEXT = 'the river carries silt to the delta and students write about it ';
 
-const percentile = (values, p) => {
-  if (!values.length) return NaN;
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-};
-const round = (value) => Math.round(value * 10) / 10;
 
 // Runs in the page: starts recording keystroke latencies and frame gaps.
 // With `inReference` the keys go to the reference frame's document, and its

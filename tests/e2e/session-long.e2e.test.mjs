@@ -22,17 +22,7 @@ const exactWords = () => {
 };
 
 // The caret at the end of the last paragraph of a page.
-async function caretAt(index) {
-  const t = window.__orlixLive;
-  const page = t.pages()[index];
-  page.scrollIntoView({ block: 'center' });
-  await t.frames(4);
-  const blocks = Array.from(t.box(page).children).filter((element) => element.matches('p'));
-  // Found by its block id: a mark of our own would end up in the saved markup.
-  t.placeCaret(`[data-doc-block-id="${blocks[blocks.length - 1].getAttribute('data-doc-block-id')}"]`, 'end');
-  await t.frames(2);
-  return true;
-}
+const caretAt = (index) => window.__orlixLive.caretAtPageEnd(index);
 
 describe('a long document with sleeping pages', () => {
   let app;

@@ -182,14 +182,8 @@
         const frame = (callback) => (isFn(scope.requestAnimationFrame)
           ? scope.requestAnimationFrame(callback) : scope.setTimeout(callback, 16));
 
-        function boxOf(node) {
-          for (let current = node && node.nodeType === 1 ? node : node && node.parentNode; current; current = current.parentNode) {
-            if (current.nodeType !== 1) return null;
-            const parent = current.parentNode;
-            if (parent && parent.nodeType === 1 && contentBox(parent) === current) return current;
-          }
-          return null;
-        }
+        // The page content box holding a node, as the selection module finds it.
+        const boxOf = (node) => selection.contentBoxOf(node);
         const pageOfBox = (box) => (box ? box.parentNode : null);
 
         const isVirtualized = (page) => Boolean(page) && page.getAttribute('data-virtualized-page') === '1';

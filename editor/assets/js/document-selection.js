@@ -1208,6 +1208,7 @@
           restoreEditorViewport,
           ensureCaretVisibleInEditor,
           selectionSubranges,
+          contentBoxOf: boxOf,
           updateCrossPageSelectionHighlight,
           clearCrossPageSelectionHighlight,
           onPointerDown,

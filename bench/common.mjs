@@ -1,0 +1,31 @@
+// What every benchmark script shares: reading its command-line options and
+// the summary figures it prints (median, percentile, rounding).
+
+// Options of the form `--name value` and bare flags like `--no-scroll`.
+export function commandLine(argv = process.argv.slice(2)) {
+  return {
+    option(name, fallback) {
+      const at = argv.indexOf(name);
+      return at >= 0 && argv[at + 1] ? argv[at + 1] : fallback;
+    },
+    flag: (name) => argv.includes(name),
+  };
+}
+
+// The middle of the finite values (the mean of the two middle ones for an
+// even count); NaN when there is none.
+export function median(values) {
+  const sorted = values.filter(Number.isFinite).sort((a, b) => a - b);
+  if (!sorted.length) return NaN;
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+// The nearest-rank percentile `p` (0-100) of the values; NaN when empty.
+export function percentile(values, p) {
+  if (!values.length) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+}
+
+export const round = (value) => Math.round(value * 10) / 10;
