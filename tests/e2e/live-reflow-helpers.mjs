@@ -55,6 +55,21 @@ function pageHelpers() {
     return true;
   }
 
+  // The caret at the end of the last paragraph of page `index` (0-based;
+  // negative counts from the end), with the page scrolled to the middle of the
+  // view. The paragraph is found by its block id: a mark of our own would end
+  // up in the saved markup.
+  async function caretAtPageEnd(index) {
+    const list = pages();
+    const page = list[index < 0 ? list.length + index : index];
+    page.scrollIntoView({ block: 'center' });
+    await frames(4);
+    const blocks = Array.from(box(page).children).filter((element) => element.matches('p'));
+    placeCaret(`[data-doc-block-id="${blocks[blocks.length - 1].getAttribute('data-doc-block-id')}"]`, 'end');
+    await frames(2);
+    return true;
+  }
+
   // Where the caret is: page number (1-based) and the text before it in its block.
   function caret() {
     const selection = getSelection();
@@ -113,7 +128,7 @@ function pageHelpers() {
     return Array.from(touched).map(Number).sort((a, b) => a - b);
   }
 
-  window.__orlixLive = { load, lines, fullPageOfLines, placeCaret, caret, facts, savedText, frames, watchPages, touchedPages, pages, box };
+  window.__orlixLive = { load, lines, fullPageOfLines, placeCaret, caretAtPageEnd, caret, facts, savedText, frames, watchPages, touchedPages, pages, box };
   return true;
 }
 
