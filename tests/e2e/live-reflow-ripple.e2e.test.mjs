@@ -1,9 +1,11 @@
 // Live reflow deep in a long document of full pages: lines typed on page 150
-// ripple down every following page to the last page. Once typing pauses, the
-// pages the chains passed far from the view go back to snapshots, so the
-// live pages do not grow with them, and the saved document (incremental
-// serialization, then a full one) still holds exactly the typed text, with
-// no page saved or shown empty. The splitter's in-place cut is checked in a
+// would ripple down every following page to the last one. A chain that
+// reaches a page far from the view moves its text into that page's snapshot
+// and stops there, so typing does not wake the far pages; the page owes the
+// rest and is balanced once it is live again, or at once for an export. The
+// saved document (incremental and full serialization) holds exactly the
+// typed text at every step, no page is saved or shown empty, and undo takes
+// the text back out. The splitter's in-place cut is checked in a
 // box of known lines.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -69,9 +71,23 @@ describe('a ripple to the end of a long document', () => {
     }
   });
 
-  it('keeps the live pages few and saves exactly what was typed', async () => {
+  // Installed in the page: the text of a page, live or from its snapshot.
+  const installFacts = () => { window.__rippleFacts = () => {
+    const profile = window.OrlixDocumentProfile;
+    const runtime = profile.layout().runtime;
+    const list = window.__orlixLive.pages();
+    const textOf = (page) => {
+      const holder = document.createElement('div');
+      holder.innerHTML = runtime.isVirtualized(page) ? (runtime.peekContentHtml(page) || '') : window.__orlixLive.box(page).innerHTML;
+      return holder.textContent;
+    };
+    return { runtime, list, textOf, reflow: profile.reflow() };
+  }; return true; };
+
+  it('moves text into far snapshots without waking them, saves it exactly and settles it later', async () => {
     // Long paragraphs without widow and orphan rules fill every page to its
-    // last line, so a line pushed off page 150 travels to the end.
+    // last line, so a line pushed off page 150 would travel to the end.
+    await app.run(installFacts);
     const setup = await app.run(async () => {
       const t = window.__orlixLive;
       const l = window.__orlixLayout;
@@ -88,77 +104,107 @@ describe('a ripple to the end of a long document', () => {
       t.placeCaret('[data-test-target="1"]', 'end');
       await t.frames(3);
       const runtime = window.OrlixDocumentProfile.layout().runtime;
-      const end = list[list.length - 1];
-      const holder = document.createElement('div');
-      holder.innerHTML = runtime.peekContentHtml(end) || t.box(end).innerHTML;
-      return { pages: list.length, state: runtime.state(), lastPageText: holder.textContent };
+      return { pages: list.length, state: runtime.state(), saved: t.savedText() };
     });
     assert.ok(setup.pages >= 180 && setup.pages <= 240, `a long document (${setup.pages} pages)`);
     assert.ok(setup.state.enabled && setup.state.hydratedPages < 40, `far pages are snapshots: ${JSON.stringify(setup.state)}`);
-    const before = await app.run(() => window.__orlixLive.savedText());
+    const flat = (text) => text.replace(/\u00a0/g, ' ');
+    // The saved text is the old one with `typed` inserted in one piece.
+    const assertInserted = (saved, base, typed, label) => {
+      const text = flat(saved);
+      const at = text.indexOf(typed.trim());
+      assert.ok(at > 0, `${label}: the typed text is saved in one piece`);
+      assert.equal(text.slice(0, at - 1) + text.slice(at + typed.length - 1), flat(base),
+        `${label}: the saved text is the old one with the typed text inserted: ${JSON.stringify(text.slice(at - 60, at + typed.length + 60))}`);
+    };
 
-    // More than a line's worth of text: at least two chains of pushes.
+    // More than a line's worth of text: several chains of pushes.
     const typed = ' rivers carry silt down to the delta where students measure it every spring and write up their field notes';
     await typeKeys(app, typed);
-    // The chains advance two pages per frame; wait until the last page has
-    // received text and the runs are over.
-    let settled = null;
-    for (let i = 0; i < 200 && !settled; i += 1) {
-      settled = await app.run(async (lastPageText) => {
-        const t = window.__orlixLive;
-        await t.frames(8);
-        const list = t.pages();
-        const end = list[list.length - 1];
-        const holder = document.createElement('div');
-        const runtime = window.OrlixDocumentProfile.layout().runtime;
-        holder.innerHTML = runtime.peekContentHtml(end) || t.box(end).innerHTML;
-        if (holder.textContent === lastPageText) return null;
-        await t.frames(8);
-        return { pages: list.length, state: runtime.state() };
-      }, setup.lastPageText);
-    }
-    assert.ok(settled, 'the lines typed on page 150 rippled to the last page');
-    // Once typing has paused, the pages the chains passed far from the view go back.
-    const released = await app.run(async () => {
-      const runtime = window.OrlixDocumentProfile.layout().runtime;
-      for (let i = 0; i < 50 && runtime.state().hydratedPages >= 45; i += 1) await new Promise((resolve) => setTimeout(resolve, 100));
-      return { state: runtime.state(), counters: window.OrlixDocumentProfile.reflow().counters() };
-    });
-    settled.state = released.state;
-    assert.ok(released.counters.released > 0, `passed pages were released: ${JSON.stringify(released.counters)}`);
-    assert.ok(settled.state.hydratedPages < 45,
-      `pages the chain passed went back to snapshots (${settled.state.hydratedPages} of ${settled.pages} live)`);
-
-    // What the incremental serializer saves, read while the passed pages are snapshots.
-    const saved = await app.run(() => window.__orlixLive.savedText());
-    const flat = saved.replace(/\u00a0/g, ' ');
-    const at = flat.indexOf(typed.trim());
-    assert.ok(at > 0, 'the typed text is saved in one piece');
-    // Before the typed text and after it, the saved text is what it was.
-    assert.equal(flat.slice(0, at - 1) + flat.slice(at + typed.length - 1), before.replace(/\u00a0/g, ' '),
-      `the saved text is the old one with the typed text inserted: ${JSON.stringify(flat.slice(at - 60, at + typed.length + 60))}`);
-
-    const check = await app.run(async () => {
-      const t = window.__orlixLive;
-      const profile = window.OrlixDocumentProfile;
-      const runtime = profile.layout().runtime;
-      const list = t.pages();
-      // No dehydrated page is kept without content.
+    const during = await app.run(async () => {
+      const { runtime, list, textOf, reflow } = window.__rippleFacts();
+      await window.__orlixLive.frames(30);
+      const pending = list.filter((page) => page.hasAttribute('data-live-overflow-pending'));
+      const live = list.filter((page) => !runtime.isVirtualized(page)).map((page) => Number(page.dataset.page));
       const emptySnapshots = list.filter((page) => runtime.isVirtualized(page)
         && !(runtime.peekContentHtml(page) || '').includes('data-doc-block-id')).map((page) => page.dataset.page);
-      const incremental = profile.session().syncIncrementalCanonicalModel();
-      runtime.hydrateAll();
-      await t.frames(2);
-      const emptyPages = list.filter((page) => !(t.box(page).textContent || '').trim()).map((page) => page.dataset.page);
-      // A structural mark makes the next sync serialize every page afresh.
+      const profile = window.OrlixDocumentProfile;
+      const incremental = window.__orlixLive.savedText();
       profile.pagination().markStructural(0, list.length - 1);
-      const full = profile.session().syncIncrementalCanonicalModel();
-      const overflow = list.filter((page) => profile.layout().overflows(t.box(page))).map((page) => page.dataset.page);
-      return { emptySnapshots, emptyPages, same: incremental === full, overflow, lengths: [incremental.length, full.length] };
+      const full = window.__orlixLive.savedText();
+      return {
+        counters: reflow.counters(),
+        pending: pending.map((page) => ({ page: Number(page.dataset.page), asleep: runtime.isVirtualized(page) })),
+        live, emptySnapshots, incremental, full, lastText: textOf(list[list.length - 1]),
+      };
     });
-    assert.deepEqual(check.emptySnapshots, [], 'every snapshot holds blocks');
-    assert.deepEqual(check.emptyPages, [], 'every page shows text once hydrated');
-    assert.deepEqual(check.overflow, [], 'no page overflows');
-    assert.ok(check.same, `the incremental serialization equals a full one of the live pages (${check.lengths})`);
+    assert.ok(during.counters.deferred > 0, `pushes went into snapshots: ${JSON.stringify(during.counters)}`);
+    assert.ok(during.pending.length >= 1 && during.pending.every((entry) => entry.asleep && entry.page > 150),
+      `the chain stopped at a sleeping page after page 150 that owes the rest: ${JSON.stringify(during.pending)}`);
+    // Only pages near the view were woken: the live pages stay around page 150.
+    assert.ok(during.live.length < 45 && during.live.every((n) => n >= 120 && n <= 180),
+      `live pages stay near the view: ${JSON.stringify(during.live)}`);
+    assert.deepEqual(during.emptySnapshots, [], 'every snapshot holds blocks');
+    assertInserted(during.incremental, setup.saved, typed, 'incremental serialization');
+    assert.equal(during.full, during.incremental, 'a full serialization saves the same text');
+
+    // Export sees every page laid out: no page overflows and none owes a balance.
+    const exported = await app.run(async () => {
+      const profile = window.OrlixDocumentProfile;
+      const session = profile.session();
+      let observed = null;
+      session.setExporter('txt', async () => {
+        const list = window.__orlixLive.pages();
+        observed = {
+          asleep: list.filter((page) => page.getAttribute('data-virtualized-page') === '1').length,
+          pending: list.filter((page) => page.hasAttribute('data-live-overflow-pending')).length,
+          overflow: list.filter((page) => profile.layout().overflows(window.__orlixLive.box(page))).map((page) => page.dataset.page),
+        };
+        throw new Error('The test exporter stopped here.');
+      });
+      await session.exportDocument('txt');
+      await window.__orlixLive.frames(4);
+      return { observed, saved: window.__orlixLive.savedText() };
+    });
+    assert.deepEqual(exported.observed, { asleep: 0, pending: 0, overflow: [] }, 'the exporter sees every page settled');
+    assertInserted(exported.saved, setup.saved, typed, 'after export');
+
+    // Typing again ripples into snapshots again; scrolling to the end wakes
+    // the owing pages one after another and settles them.
+    const base = exported.saved;
+    const more = ' and every note goes into the shared logbook before the tide turns again at dusk, so that the next group finds the samples, the tables and the sketches of the channel in order';
+    await typeKeys(app, more);
+    await app.run(() => window.__orlixLive.frames(30));
+    const scrolled = await app.run(async () => {
+      const { list, textOf, reflow, runtime } = window.__rippleFacts();
+      const pendingBefore = list.filter((page) => page.hasAttribute('data-live-overflow-pending') && runtime.isVirtualized(page)).length;
+      for (let i = 150; i < list.length; i += 4) {
+        list[Math.min(i, list.length - 1)].scrollIntoView({ block: 'center' });
+        await window.__orlixLive.frames(6);
+      }
+      list[list.length - 1].scrollIntoView({ block: 'center' });
+      for (let i = 0; i < 200 && reflow.pendingPageCount() > 0; i += 1) await window.__orlixLive.frames(4);
+      await window.__orlixLive.frames(10);
+      const profile = window.OrlixDocumentProfile;
+      const now = window.__orlixLive.pages();
+      const overflow = now.filter((page) => !runtime.isVirtualized(page)
+        && profile.layout().overflows(window.__orlixLive.box(page))).map((page) => page.dataset.page);
+      const emptyPages = now.filter((page) => !textOf(page).trim()).map((page) => page.dataset.page);
+      return { pendingBefore, pendingAfter: reflow.pendingPageCount(), overflow, emptyPages, saved: window.__orlixLive.savedText() };
+    });
+    assert.ok(scrolled.pendingBefore >= 1, 'the second typing left a page owing its balance');
+    assert.deepEqual({ pending: scrolled.pendingAfter, overflow: scrolled.overflow, empty: scrolled.emptyPages },
+      { pending: 0, overflow: [], empty: [] }, 'after scrolling to the end every page is settled');
+    assertInserted(scrolled.saved, base, more, 'after scrolling');
+
+    // Undo takes the second text back out exactly.
+    const undone = await app.run(async () => {
+      const session = window.OrlixDocumentProfile.session();
+      session.flushPendingHistory();
+      session.undo();
+      await window.__orlixLive.frames(6);
+      return window.__orlixLive.savedText();
+    });
+    assert.equal(flat(undone), flat(base), 'undo restores the text from before the second typing');
   });
 });

@@ -31,6 +31,11 @@
   // user goes on typing at one place every new chain runs through the same
   // pages, and hydrating them again for each one costs more than keeping them.
   const RELEASE_DELAY_MS = 1500;
+  // A page whose snapshot received text pushed off the page before it,
+  // without being woken, owes a forward balance: it is balanced once it is
+  // live again (or at once, when every page must be laid out correctly).
+  const PENDING_MARK = 'data-live-overflow-pending';
+  const SNAPSHOT_UNSUPPORTED = 'hr.page-break,hr.section-break,[data-doc-generated="unequal-column"],[data-doc-generated="section-fragment"]';
   const ATOMIC_TAGS = new Set(['img', 'svg', 'canvas', 'input', 'select', 'textarea', 'video', 'audio', 'iframe', 'object', 'embed', 'math', 'hr']);
   const ATOMIC_SELECTOR = '.doc-tab,.doc-field,[data-field],.doc-note-ref,.doc-citation,.doc-cross-reference';
 
@@ -313,7 +318,9 @@
           virtualFrame: null,
           stats: null,
           composing: false,
-          counters: { fullDistributions: 0, fallbacks: 0, released: 0 },
+          pendingFrame: null,
+          forwardFrom: null,
+          counters: { fullDistributions: 0, fallbacks: 0, released: 0, deferred: 0, pendingBalanced: 0 },
         };
 
         const reflowLocked = () => {
@@ -396,15 +403,44 @@
           if (run) run.touched.add(page);
         }
 
-        // The next page of the same section, hydrated, or null.
-        function followingPage(page) {
+        // The next page of the same section, or null; hydrated unless `wake` is false.
+        function followingPage(page, wake = true) {
           const next = page.nextElementSibling;
           if (!next || !next.matches('section.doc-page')) return null;
           if (next.dataset.sectionId !== page.dataset.sectionId) return null;
           const r = runtime();
-          if (r && isFn(r.ensurePageHydrated)) r.ensurePageHydrated(next);
+          if (wake && r && isFn(r.ensurePageHydrated)) r.ensurePageHydrated(next);
           return next;
         }
+
+        // The snapshot markup of the next page when a push may go into it
+        // without waking it: the page is dehydrated, watched by the page
+        // observer and lies outside its area, and its saved content is
+        // plain flow that live balancing supports. Null otherwise.
+        function sleepingTarget(page, run) {
+          if (run.unlimited) return null;
+          const next = followingPage(page, false);
+          if (!next || !isDehydrated(next)) return null;
+          const r = runtime();
+          if (!r || !isFn(r.updateSnapshot) || !isFn(r.peekContentHtml) || !isFn(r.observing) || !r.observing()) return null;
+          if (next.getAttribute('data-virtual-observer-bound') !== '1') return null;
+          const content = contentOf(next);
+          if (!content || content.getAttribute('data-column-flow') === '1') return null;
+          const html = r.peekContentHtml(next);
+          if (typeof html !== 'string' || !farFromView(next)) return null;
+          const template = root.document.createElement('template');
+          template.innerHTML = html;
+          const holder = template.content;
+          if (Array.from(holder.children).some((child) => child.matches(SNAPSHOT_UNSUPPORTED))) return null;
+          return { page: next, template, holder };
+        }
+
+        const pendingPages = () => {
+          const holder = options.stack();
+          return holder ? Array.from(holder.querySelectorAll(`:scope > section.doc-page[${PENDING_MARK}]`)) : [];
+        };
+        const isPending = (page) => Boolean(page) && page.hasAttribute(PENDING_MARK);
+        const clearPending = (page) => { if (page) page.removeAttribute(PENDING_MARK); };
 
         // The box after a page, creating a page in the same section when the
         // page is the last of its section.
@@ -466,15 +502,22 @@
           if (!last || isBreak(last)) return null;
           const caret = caretOffsetIn(last);
           const page = pageOf(box);
-          const next = nextBoxForward(page, run);
+          // A far dehydrated page takes the piece into its snapshot and owes
+          // the rest of the chain; the chain ends there. A piece with note
+          // references goes to a live page, where its notes are laid out.
+          const sleeping = last.querySelector('.doc-note-ref') ? null : sleepingTarget(page, run);
+          const next = sleeping ? contentOf(sleeping.page) : nextBoxForward(page, run);
           if (!next) return null;
-          const first = firstFlow(next);
+          const target = sleeping ? sleeping.holder : next;
+          const first = firstFlow(target);
           const joins = Boolean(first) && splitter.flowBoundary(last, first);
           const lastPlace = { parent: last.parentNode, before: last.nextSibling };
           const rules = splitRules(last);
           const relaxed = caret >= 0;
           // The continuation's lines count for the widow rule of the tail.
-          const tailLines = joins && rules.enabled !== false && !relaxed
+          // A continuation in a snapshot is not laid out: its lines are not
+          // counted, so the tail keeps its own widow lines.
+          const tailLines = joins && !sleeping && rules.enabled !== false && !relaxed
             ? splitter.lineCount(first, Math.max(1, rules.widows + rules.orphans)) : 0;
           const e = engine();
           const parts = splitter.splitBlockToFit(last, box, {
@@ -497,7 +540,7 @@
             const after = head.nextElementSibling;
             if (after && !after.matches(NOT_FLOW_SELECTOR)) appendToFlow(box, head);
             if (/^h[1-6]$/.test(tagOf(last))) run.headingsCut = true;
-          } else if (flowChildren(box).length === 0 && flowChildren(next).length === 0) {
+          } else if (flowChildren(box).length === 0 && flowChildren(target).length === 0) {
             lastPlace.parent.insertBefore(last, lastPlace.before && lastPlace.before.parentNode === lastPlace.parent ? lastPlace.before : null);
             return null;
           }
@@ -506,7 +549,12 @@
             first.replaceWith(merged);
             moving = merged;
           } else {
-            prependToFlow(next, moving);
+            prependToFlow(target, moving);
+          }
+          if (sleeping) {
+            runtime().updateSnapshot(sleeping.page, sleeping.template.innerHTML);
+            sleeping.page.setAttribute(PENDING_MARK, '1');
+            live.counters.deferred += 1;
           }
           markPage(page, run);
           markPage(pageOf(next), run);
@@ -567,6 +615,97 @@
           requestFrame(() => requestFrame(() => restoreViewport(run.visualAnchor)));
           if (isFn(options.afterRun)) options.afterRun({ direction, pagesChanged: run.pagesAdded || run.pagesRemoved });
           if (run.pagesAdded || run.pagesRemoved) schedulePageVirtualization();
+          if (pendingPages().some((page) => !isDehydrated(page))) schedulePendingBalance();
+        }
+
+        // ---- pages owing a forward balance ----
+
+        // Flags a page that may still overflow because its chain was cut off.
+        function owes(page) {
+          if (!page || !page.isConnected) return;
+          page.setAttribute(PENDING_MARK, '1');
+          if (!isDehydrated(page)) schedulePendingBalance();
+        }
+
+        function schedulePendingBalance() {
+          if (live.pendingFrame !== null) return;
+          live.pendingFrame = requestFrame(() => {
+            live.pendingFrame = null;
+            balancePendingPages();
+          });
+        }
+
+        // Balances forward the first live page that owes it; the run's end
+        // comes back here for the next one. A chain in progress goes first.
+        function balancePendingPages() {
+          if (reflowLocked() || live.composing) {
+            schedulePendingBalance();
+            return false;
+          }
+          if (live.forwardContinuation !== null) return false;
+          for (const page of pendingPages()) {
+            if (isDehydrated(page)) continue;
+            const box = contentOf(page);
+            if (!isSupported(box)) {
+              clearPending(page);
+              scheduleFullDistribution();
+              continue;
+            }
+            if (!overflows(box)) {
+              clearPending(page);
+              continue;
+            }
+            live.counters.pendingBalanced += 1;
+            if (balanceLiveOverflowForward(box)) return true;
+            // Nothing could move: a full distribution lays the page out.
+            if (!reflowLocked() && overflows(box)) {
+              clearPending(page);
+              scheduleFullDistribution();
+            }
+            return false;
+          }
+          return false;
+        }
+
+        // Balances every page that owes it, now, waking the pages the chains
+        // reach: for whatever must see every page laid out (export, printing,
+        // the end of a full distribution). Returns the number of chains run.
+        function settlePendingOverflow() {
+          if (reflowLocked()) return 0;
+          if (live.forwardContinuation !== null) {
+            // A chain still under way is finished here too.
+            cancelFrame(live.forwardContinuation);
+            live.forwardContinuation = null;
+            const reached = live.forwardFrom ? pageOf(live.forwardFrom.box) : null;
+            if (reached) reached.setAttribute(PENDING_MARK, '1');
+            live.forwardFrom = null;
+          }
+          const r = runtime();
+          let chains = 0;
+          let full = false;
+          for (let guard = 0; guard < 4 * MAX_SETTLE_BOXES; guard += 1) {
+            const page = pendingPages()[0];
+            if (!page) break;
+            if (r && isDehydrated(page)) r.ensurePageHydrated(page);
+            const box = contentOf(page);
+            if (!isSupported(box)) {
+              clearPending(page);
+              full = true;
+              continue;
+            }
+            if (overflows(box)) {
+              live.forwardRevision += 1;
+              const run = startLiveRun(live.forwardRevision, captureSelection(), currentViewport());
+              run.unlimited = true;
+              balanceLiveOverflowForward(box, run);
+              chains += 1;
+            }
+            // What a chain could not move was handed to a full distribution
+            // by its residual check.
+            clearPending(page);
+          }
+          if (full) runFullDistribution();
+          return chains;
         }
 
         // ---- giving passed pages back ----
@@ -640,11 +779,14 @@
             live.forwardRevision += 1;
             run = startLiveRun(live.forwardRevision, captureSelection(), currentViewport());
           } else if (run.token !== live.forwardRevision) {
+            // A newer run took over: the page this chain had reached still
+            // overflows and owes its balance.
+            owes(pageOf(startContent));
             return false;
           } else {
             refreshBookmark(run);
           }
-          const limits = sliceLimits(pages().length, 'overflow');
+          const limits = run.unlimited ? { pages: Infinity, budgetMs: Infinity } : sliceLimits(pages().length, 'overflow');
           const started = now();
           // A push is not started when the last one's cost would carry the
           // slice past its budget; the first push of a slice always runs.
@@ -688,6 +830,8 @@
                 next = reached;
               }
               if (timedOut) break;
+              // A page that owed a balance and no longer overflows is even.
+              if (!stuck && isPending(pageOf(box)) && !isDehydrated(pageOf(box)) && !overflows(box)) clearPending(pageOf(box));
               boxes += 1;
               if (!next || !isSupported(next)) break;
               run.passed.push(pageOf(box));
@@ -707,11 +851,17 @@
             // would only cost a selection change per frame.
             if (!selectionKept(points)) restoreSelection(run.bookmark);
             restoreViewport(run.visualAnchor);
-            if (live.forwardContinuation !== null) cancelFrame(live.forwardContinuation);
+            if (live.forwardContinuation !== null) {
+              cancelFrame(live.forwardContinuation);
+              // The chain given up here may have left its page overflowing.
+              if (live.forwardFrom && live.forwardFrom.run !== run) owes(pageOf(live.forwardFrom.box));
+            }
             const continued = run;
             const from = box;
+            live.forwardFrom = { run, box };
             live.forwardContinuation = requestFrame(() => {
               live.forwardContinuation = null;
+              live.forwardFrom = null;
               balanceLiveOverflowForward(from, continued);
             });
             return true;
@@ -1028,9 +1178,11 @@
           }, FULL_DISTRIBUTION_DELAY_MS);
         }
 
+        // Pages that owe a balance are not counted: their own pass balances
+        // them, without laying the whole document out again.
         function anySupportedOverflow() {
           for (const page of pages()) {
-            if (page.hasAttribute('data-virtualized-page')) continue;
+            if (page.hasAttribute('data-virtualized-page') || isPending(page)) continue;
             const box = contentOf(page);
             if (isSupported(box) && overflows(box)) return true;
           }
@@ -1047,7 +1199,7 @@
         // distribution, in page order.
         function settleRenderedPageOverflow() {
           if (reflowLocked()) return false;
-          let changed = false;
+          let changed = pendingPages().length > 0 && settlePendingOverflow() > 0;
           let examined = 0;
           for (const page of pages()) {
             if (examined >= MAX_SETTLE_BOXES) break;
@@ -1133,7 +1285,11 @@
             threshold: VIRTUAL_THRESHOLD,
             rootMargin: VIRTUAL_ROOT_MARGIN,
             onHydrate: isFn(options.onHydrate) ? options.onHydrate : null,
-            onHydrateBatch: isFn(options.onHydrateBatch) ? options.onHydrateBatch : null,
+            onHydrateBatch: (list) => {
+              if (isFn(options.onHydrateBatch)) options.onHydrateBatch(list);
+              if (list.some(isPending)) schedulePendingBalance();
+            },
+            settleHydrated: () => { settlePendingOverflow(); },
             onMissingSnapshot: (page) => root.console.warn('[Orlix Write] A page came back without its saved content:', page.dataset.page),
           });
           if (isFn(collector.configure)) collector.configure({ peekContentHtml: (page) => r.peekContentHtml(page) });
@@ -1168,6 +1324,8 @@
           balanceLiveOverflowForward,
           balanceLiveUnderflowBackward,
           settleRenderedPageOverflow,
+          settlePendingOverflow,
+          pendingPageCount: () => pendingPages().length,
           scheduleFullDistribution,
           runFullDistribution,
           startLiveRun,

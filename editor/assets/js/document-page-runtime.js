@@ -530,6 +530,9 @@
             onDehydrate: options.onDehydrate || null,
             onHydrateBatch: options.onHydrateBatch || null,
             onMissingSnapshot: options.onMissingSnapshot || null,
+            // Called by withHydratedPages once every page is live, before its
+            // callback: pages that still owe a rebalance get it there.
+            settleHydrated: options.settleHydrated || null,
             isEnabled: options.isEnabled || null,
             threshold: Number.isInteger(options.threshold) && options.threshold > 0 ? options.threshold : 60,
             rootMargin: typeof options.rootMargin === 'string' ? options.rootMargin : '4200px 0px 4200px',
@@ -634,6 +637,24 @@
           return true;
         }
 
+        // Replaces the content markup kept for a dehydrated page (text moved
+        // into it without waking it) and what the snapshot tells about it.
+        function updateSnapshot(page, contentHtml) {
+          if (!isVirtualized(page)) {
+            throw new TypeError(`updateSnapshot needs a dehydrated page, got ${page && page.dataset ? `page ${page.dataset.page}` : String(page)}`);
+          }
+          if (typeof contentHtml !== 'string') throw new TypeError(`updateSnapshot needs content markup, got ${typeof contentHtml}`);
+          const snapshot = snapshotOf(page);
+          if (!snapshot) throw new Error(`updateSnapshot found no snapshot for page ${page.dataset.page}`);
+          const template = page.ownerDocument.createElement('template');
+          template.innerHTML = contentHtml;
+          snapshot.contentHtml = contentHtml;
+          snapshot.blockFragments = fragmentRecords(template.content);
+          snapshot.anchorBlockIds = Array.from(template.content.querySelectorAll('[data-anchor-block-id]'))
+            .map((element) => element.getAttribute('data-anchor-block-id'));
+          return true;
+        }
+
         function forget(page) {
           const key = page.getAttribute(VIRTUAL_KEY);
           if (key) virtual.byKey.delete(key);
@@ -703,15 +724,21 @@
           return count;
         }
 
-        // Runs `callback` with every page hydrated, then dehydrates again the
-        // pages that were dehydrated before (unless restore is false).
+        // Runs `callback` with every page hydrated and settled, then
+        // dehydrates again the pages that were dehydrated before (unless
+        // restore is false). Pages are remembered as elements: settling may
+        // insert a page and shift the indexes after it.
         function withHydratedPages(callback, { restore = true } = {}) {
           if (typeof callback !== 'function') throw new TypeError('OrlixDocumentPageRuntime.withHydratedPages requires a callback');
-          const before = virtualizedPageIndexes();
-          hydrateList(before.map((i) => pages()[i]));
-          const again = () => { if (restore) restoreVirtualizedPages(before); };
+          const before = pages().filter(isVirtualized);
+          hydrateList(before);
+          const again = () => {
+            if (!restore) return;
+            for (const page of before) if (page.isConnected) dehydrate(page, { force: true });
+          };
           let result;
           try {
+            if (typeof virtual.settings.settleHydrated === 'function') virtual.settings.settleHydrated();
             result = callback();
           } catch (error) {
             again();
@@ -855,6 +882,7 @@
           configureVirtualization,
           dehydrate,
           hydrate,
+          updateSnapshot,
           hydrateAll,
           hydratePageRange,
           restoreVirtualizedPages,
