@@ -1,5 +1,7 @@
-// What every benchmark script shares: reading its command-line options and
-// the summary figures it prints (median, percentile, rounding).
+// What every benchmark script shares: reading its command-line options, the
+// summary figures it prints (median, percentile, rounding) and the long
+// generated document the editing benchmarks type into.
+import { installLiveReflowHelpers } from '../tests/e2e/live-reflow-helpers.mjs';
 
 // Options of the form `--name value` and bare flags like `--no-scroll`.
 export function commandLine(argv = process.argv.slice(2)) {
@@ -29,3 +31,15 @@ export function percentile(values, p) {
 }
 
 export const round = (value) => Math.round(value * 10) / 10;
+
+// Loads the long document of the editing benchmarks through the session, as
+// opening a file does (seed 21, 1,500 paragraphs with headings: about 300 A4
+// pages, so page virtualization is on). Returns the page count.
+export async function loadLongDocument(app) {
+  await installLiveReflowHelpers(app);
+  return app.run(() => {
+    const l = window.__orlixLayout;
+    l.resetDocument();
+    return window.__orlixLive.load(l.generate({ seed: 21, paragraphs: 1500, maxWords: 150, headings: 0.1 }));
+  });
+}

@@ -20,8 +20,7 @@
 import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { startApp } from '../tests/e2e/harness.mjs';
-import { installLiveReflowHelpers } from '../tests/e2e/live-reflow-helpers.mjs';
-import { commandLine, median, round } from './common.mjs';
+import { commandLine, loadLongDocument, median, round } from './common.mjs';
 
 const { option } = commandLine();
 const runs = Math.max(1, Number(option('--runs', 5)) || 5);
@@ -111,12 +110,7 @@ async function typeSome(app, text) {
 
 const app = await startApp();
 try {
-  await installLiveReflowHelpers(app);
-  const pages = await app.run(() => {
-    const l = window.__orlixLayout;
-    l.resetDocument();
-    return window.__orlixLive.load(l.generate({ seed: 21, paragraphs: 1500, maxWords: 150, headings: 0.1 }));
-  });
+  const pages = await loadLongDocument(app);
   await app.run(installProbes);
   await app.run(caretAt, 149);
   // The first count once the far pages are asleep: nothing is known yet.

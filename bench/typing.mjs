@@ -17,8 +17,7 @@
 import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { startApp } from '../tests/e2e/harness.mjs';
-import { installLiveReflowHelpers } from '../tests/e2e/live-reflow-helpers.mjs';
-import { commandLine, percentile, round } from './common.mjs';
+import { commandLine, loadLongDocument, percentile, round } from './common.mjs';
 
 const { option, flag } = commandLine();
 const keyCount = Math.max(10, Number(option('--keys', 60)) || 60);
@@ -222,12 +221,7 @@ async function scrollThrough(app) {
 
 const app = await startApp();
 try {
-  await installLiveReflowHelpers(app);
-  const pages = await app.run(() => {
-    const l = window.__orlixLayout;
-    l.resetDocument();
-    return window.__orlixLive.load(l.generate({ seed: 21, paragraphs: 1500, maxWords: 150, headings: 0.1 }));
-  });
+  const pages = await loadLongDocument(app);
   // The work that follows loading (snapshots, status, the first virtualization)
   // settles before anything is measured.
   await app.run(() => new Promise((resolve) => setTimeout(() => resolve(true), 2000)));

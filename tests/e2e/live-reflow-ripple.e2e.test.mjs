@@ -173,6 +173,13 @@ describe('a ripple to the end of a long document', () => {
     // the owing pages one after another and settles them.
     const base = exported.saved;
     const more = ' and every note goes into the shared logbook before the tide turns again at dusk, so that the next group finds the samples, the tables and the sketches of the channel in order';
+    // The history entry the second typing starts from (a slow machine may
+    // split the typing into more than one entry).
+    const mark = await app.run(() => {
+      const session = window.OrlixDocumentProfile.session();
+      session.flushPendingHistory();
+      return session.state().historyIndex;
+    });
     await typeKeys(app, more);
     await app.run(() => window.__orlixLive.frames(30));
     const scrolled = await app.run(async () => {
@@ -197,14 +204,14 @@ describe('a ripple to the end of a long document', () => {
       { pending: 0, overflow: [], empty: [] }, 'after scrolling to the end every page is settled');
     assertInserted(scrolled.saved, base, more, 'after scrolling');
 
-    // Undo takes the second text back out exactly.
-    const undone = await app.run(async () => {
+    // Undo back to that entry takes the second text out exactly.
+    const undone = await app.run(async (entry) => {
       const session = window.OrlixDocumentProfile.session();
       session.flushPendingHistory();
-      session.undo();
+      for (let i = 0; i < 50 && session.state().historyIndex > entry; i += 1) session.undo();
       await window.__orlixLive.frames(6);
       return window.__orlixLive.savedText();
-    });
+    }, mark);
     assert.equal(flat(undone), flat(base), 'undo restores the text from before the second typing');
   });
 });

@@ -5,17 +5,21 @@
 // following pages (underflow balancing), and empty trailing pages go. Both
 // run in time-boxed slices chained over animation frames, mark the pages they
 // change in the incremental store's dirty range and put the caret back by its
-// logical position. Pages the balancers cannot handle (breaks, generated
-// columns) get a scheduled full distribution instead, so typed text never
-// disappears past a page's bottom. The module also drives page
+// logical position. The balancers work on flow boxes: a page's content box,
+// or each of its column boxes when the page is laid out in equal columns
+// (a column that overflows feeds the next column, the last column the next
+// page). Pages they cannot handle (breaks, unequal columns, columns opened
+// below a continuous break) get a scheduled full distribution instead, so
+// typed text never disappears past a page's bottom. The module also drives page
 // virtualization in long documents through the page runtime.
 (function (root) {
   'use strict';
 
   const NOT_FLOW_SELECTOR = '[data-doc-generated],[data-anchor="page"],hr.page-break,hr.section-break';
   const BREAK_SELECTOR = 'hr.page-break,hr.section-break';
-  const UNSUPPORTED_INSIDE = ':scope > hr.page-break,:scope > hr.section-break,:scope > [data-doc-generated="unequal-column"],'
-    + ':scope > [data-doc-generated="section-fragment"]';
+  const COLUMN_SELECTOR = ':scope > [data-doc-generated="unequal-column"]';
+  const UNSUPPORTED_INSIDE = ':scope > hr.page-break,:scope > hr.section-break,:scope > [data-doc-generated="section-fragment"],'
+    + ':scope > [data-doc-generated="unequal-column"] > hr.page-break,:scope > [data-doc-generated="unequal-column"] > hr.section-break';
   const BLOCK_ID = 'data-doc-block-id';
   const MAX_PULLS_PER_PAGE = 120;
   const MAX_PUSHES_PER_BOX = 200;
@@ -364,10 +368,81 @@
           return Boolean(e && box && box.isConnected && e.overflows(box));
         }
 
+        // The page content box a flow box belongs to (itself, or the
+        // content box around a column box), or null.
+        function contentOfBox(box) {
+          if (!box || box.nodeType !== 1) return null;
+          if (box.classList.contains('page-content')) return box;
+          const parent = box.parentElement;
+          return box.getAttribute('data-doc-generated') === 'unequal-column' && parent && parent.classList.contains('page-content')
+            ? parent : null;
+        }
+
+        const isColumnFlow = (content) => Boolean(content) && content.getAttribute('data-column-flow') === '1';
+
+        // The flow boxes of a page content box in filling order: its column
+        // boxes when it is laid out in columns, else the box itself.
+        function flowBoxesOf(content) {
+          if (!content) return [];
+          if (!isColumnFlow(content)) return [content];
+          const columns = Array.from(content.querySelectorAll(COLUMN_SELECTOR));
+          return content.getAttribute('data-column-flow-direction') === 'rtl' ? columns.reverse() : columns;
+        }
+
+        const firstFlowBox = (content) => flowBoxesOf(content)[0] || null;
+        const lastFlowBox = (content) => { const list = flowBoxesOf(content); return list[list.length - 1] || null; };
+
+        // The flow box after `box` on its own page, or null at the last one.
+        function nextColumnOf(box) {
+          const content = contentOfBox(box);
+          if (!content || content === box) return null;
+          const list = flowBoxesOf(content);
+          const at = list.indexOf(box);
+          return at >= 0 && at < list.length - 1 ? list[at + 1] : null;
+        }
+
+        function previousColumnOf(box) {
+          const content = contentOfBox(box);
+          if (!content || content === box) return null;
+          const list = flowBoxesOf(content);
+          const at = list.indexOf(box);
+          return at > 0 ? list[at - 1] : null;
+        }
+
+        // The flow box to start a forward chain with: the first one that
+        // overflows, else the first one.
+        function entryBox(box) {
+          const content = contentOfBox(box);
+          if (!content || content !== box) return box;
+          const list = flowBoxesOf(content);
+          return list.find((each) => overflows(each)) || list[0] || null;
+        }
+
+        // The column box holding the selection's focus inside a content box,
+        // or the content's first flow box.
+        function selectedFlowBox(content) {
+          if (!isColumnFlow(content)) return content;
+          const selection = isFn(root.getSelection) ? root.getSelection() : null;
+          const node = selection && selection.rangeCount ? selection.focusNode : null;
+          const element = node && node.nodeType === 3 ? node.parentElement : node;
+          const column = element && isFn(element.closest) ? element.closest('[data-doc-generated="unequal-column"]') : null;
+          return column && column.parentElement === content ? column : firstFlowBox(content);
+        }
+
+        // A flow box is balanced live unless its page is laid out in unequal
+        // columns, holds columns opened below a continuous break, or holds a
+        // page or section break.
         function isSupported(box) {
           if (!box || !box.isConnected) return false;
-          if (box.getAttribute('data-column-flow') === '1') return false;
-          return !box.querySelector(UNSUPPORTED_INSIDE);
+          const content = contentOfBox(box);
+          if (!content) return false;
+          if (content.getAttribute('data-unequal-column-flow') === '1') return false;
+          if (content.querySelector(UNSUPPORTED_INSIDE)) return false;
+          if (isColumnFlow(content)) {
+            // Text standing beside the column boxes is for a full distribution to place.
+            return flowChildren(content).length === 0 && flowBoxesOf(content).length > 1;
+          }
+          return !content.querySelector(COLUMN_SELECTOR);
         }
 
         function isBreak(block) {
@@ -446,9 +521,12 @@
         // page is the last of its section.
         function nextBoxForward(page, run) {
           const existing = followingPage(page);
-          if (existing) return contentOf(existing);
+          if (existing) return firstFlowBox(contentOf(existing));
           const r = runtime();
-          const fresh = r.insertAfter(page, r.sectionById(page.dataset.sectionId));
+          const section = r.sectionById(page.dataset.sectionId);
+          const fresh = r.insertAfter(page, section);
+          // A page of a column section gets its column boxes like its neighbours.
+          if (isColumnFlow(contentOf(page)) && isFn(r.setUpFlowTargets)) r.setUpFlowTargets(fresh, section);
           // Pages after the new one moved down an index: a dirty range
           // reaching past it must cover the page its last index now names.
           const controller = pagination();
@@ -458,7 +536,7 @@
           run.pagesAdded = true;
           markPage(page, run);
           markPage(fresh, run);
-          return contentOf(fresh);
+          return firstFlowBox(contentOf(fresh));
         }
 
         // One block copied and the start fragments of the same block that follow it, joined.
@@ -505,8 +583,10 @@
           // A far dehydrated page takes the piece into its snapshot and owes
           // the rest of the chain; the chain ends there. A piece with note
           // references goes to a live page, where its notes are laid out.
-          const sleeping = last.querySelector('.doc-note-ref') ? null : sleepingTarget(page, run);
-          const next = sleeping ? contentOf(sleeping.page) : nextBoxForward(page, run);
+          // A column that is not the page's last feeds the next column.
+          const column = nextColumnOf(box);
+          const sleeping = column || last.querySelector('.doc-note-ref') ? null : sleepingTarget(page, run);
+          const next = column || (sleeping ? contentOf(sleeping.page) : nextBoxForward(page, run));
           if (!next) return null;
           const target = sleeping ? sleeping.holder : next;
           const first = firstFlow(target);
@@ -766,8 +846,10 @@
           }, RELEASE_DELAY_MS);
         }
 
-        function balanceLiveOverflowForward(startContent, run = null) {
-          if (reflowLocked() || !startContent || !startContent.isConnected || !isSupported(startContent)) return false;
+        function balanceLiveOverflowForward(startBox, run = null) {
+          if (reflowLocked() || !startBox || !startBox.isConnected || !isSupported(startBox)) return false;
+          // A content box laid out in columns is balanced from its first overflowing column.
+          const startContent = entryBox(startBox);
           if (!overflows(startContent)) {
             if (run && run.token === live.forwardRevision && run.changed) {
               settleRun('overflow', run, selectionPoints());
@@ -831,7 +913,7 @@
               }
               if (timedOut) break;
               // A page that owed a balance and no longer overflows is even.
-              if (!stuck && isPending(pageOf(box)) && !isDehydrated(pageOf(box)) && !overflows(box)) clearPending(pageOf(box));
+              if (!stuck && isPending(pageOf(box)) && !isDehydrated(pageOf(box)) && !overflows(contentOfBox(box))) clearPending(pageOf(box));
               boxes += 1;
               if (!next || !isSupported(next)) break;
               run.passed.push(pageOf(box));
@@ -886,7 +968,8 @@
           const r = runtime();
           if (r && isFn(r.ensurePageHydrated)) r.ensurePageHydrated(page);
           const box = contentOf(page);
-          if (!box || flowChildren(box).length > 0) return false;
+          // A page laid out in columns is empty when every column is.
+          if (!box || flowBoxesOf(box).some((each) => flowChildren(each).length > 0)) return false;
           if (box.querySelector('[data-anchor="page"]') || hasFootnotes(page)) return false;
           return true;
         }
@@ -894,7 +977,7 @@
         function removePage(page, run) {
           const index = pages().indexOf(page);
           const box = contentOf(page);
-          const empty = !box || !box.firstChild;
+          const empty = !box || flowBoxesOf(box).every((each) => !each.firstChild);
           page.remove();
           run.pagesRemoved = true;
           run.touched.add(page);
@@ -918,21 +1001,26 @@
         function pullInto(box, run, deadline) {
           const page = pageOf(box);
           let changed = false;
-          let nextPage = followingPage(page);
-          for (let pulls = 0; pulls < MAX_PULLS_PER_PAGE && nextPage; pulls += 1) {
+          let next = followingFlowBox(box);
+          for (let pulls = 0; pulls < MAX_PULLS_PER_PAGE && next; pulls += 1) {
             if (now() > deadline) return { changed, timedOut: true };
-            const next = contentOf(nextPage);
+            const nextPage = pageOf(next);
             if (!isSupported(next)) break;
             markPage(page, run);
             markPage(nextPage, run);
             const first = firstFlow(next);
             if (!first) {
-              if (!removableEmptyLivePage(nextPage)) break;
-              dropDanglingEndMark(lastFlow(box));
-              const after = followingPage(nextPage);
-              removePage(nextPage, run);
-              changed = true;
-              nextPage = after;
+              if (nextPage !== page && removableEmptyLivePage(nextPage)) {
+                dropDanglingEndMark(lastFlow(box));
+                const after = followingPage(nextPage);
+                removePage(nextPage, run);
+                changed = true;
+                next = after ? firstFlowBox(contentOf(after)) : null;
+                continue;
+              }
+              // An empty column: the text after it comes next.
+              if (next === lastFlowBox(contentOfBox(next)) && nextPage !== page) break;
+              next = followingFlowBox(next);
               continue;
             }
             const rules = rulesOf(first);
@@ -1018,21 +1106,41 @@
             if (list.length <= 1) return;
             const last = list[list.length - 1];
             if (!removableEmptyLivePage(last)) return;
-            const before = contentOf(list[list.length - 2]);
+            const before = lastFilledBox(contentOf(list[list.length - 2]));
             removePage(last, run);
             if (before) dropDanglingEndMark(lastFlow(before));
           }
         }
 
-        // The box an underflow run starts with: the page before the edited one
-        // when it is of the same section, so emptied text on the edited page
-        // can be pulled back too.
-        function underflowStart(content) {
-          const page = pageOf(content);
+        // The flow box after `box`: the next column of its page, else the
+        // first flow box of the next page of the same section (woken).
+        function followingFlowBox(box) {
+          const column = nextColumnOf(box);
+          if (column) return column;
+          const page = pageOf(box);
+          const next = page ? followingPage(page) : null;
+          return next ? firstFlowBox(contentOf(next)) : null;
+        }
+
+        // The last flow box of a content box that holds text (its last one when none does).
+        function lastFilledBox(content) {
+          const list = flowBoxesOf(content);
+          for (let i = list.length - 1; i >= 0; i -= 1) if (firstFlow(list[i])) return list[i];
+          return list[list.length - 1] || null;
+        }
+
+        // The box an underflow run starts with: the flow box before the
+        // edited one (the previous column, or the last column or content of
+        // the page before when it is of the same section), so emptied text in
+        // the edited box can be pulled back too.
+        function underflowStart(box) {
+          const column = previousColumnOf(box);
+          if (column) return column;
+          const page = pageOf(box);
           const before = page && page.previousElementSibling;
           if (before && before.matches('section.doc-page') && before.dataset.sectionId === page.dataset.sectionId
-            && !before.hasAttribute('data-virtualized-page') && isSupported(contentOf(before))) return contentOf(before);
-          return content;
+            && !before.hasAttribute('data-virtualized-page') && isSupported(contentOf(before))) return lastFlowBox(contentOf(before));
+          return box;
         }
 
         function balanceLiveUnderflowBackward(startContent, bookmark = null, run = null) {
@@ -1040,7 +1148,7 @@
           if (!run) {
             live.underflowRevision += 1;
             run = startLiveRun(live.underflowRevision, bookmark || captureSelection(), currentViewport());
-            run.mustReach = pageOf(startContent);
+            run.mustReach = startContent;
           } else if (run.token !== live.underflowRevision) {
             return false;
           } else {
@@ -1050,6 +1158,9 @@
           const started = now();
           const deadline = started + limits.budgetMs;
           let box = run.resumeFrom || underflowStart(startContent);
+          // A pull that is tried and undone takes the caret's block out and
+          // puts it back: the caret then is no longer where it was.
+          const points = selectionPoints();
           let done = 0;
           let continueFrom = null;
           live.sliceLock = true;
@@ -1066,12 +1177,14 @@
                 continueFrom = box;
                 break;
               }
+              // The run goes on at least to the edited box, then while boxes change.
+              if (box === run.mustReach) run.reached = true;
               const page = pageOf(box);
-              const reachedStart = !run.mustReach || !run.mustReach.isConnected || page === run.mustReach
-                || Boolean(page.compareDocumentPosition(run.mustReach) & 2);
+              const startPage = run.mustReach ? pageOf(run.mustReach) : null;
+              const reachedStart = run.reached || !run.mustReach || !run.mustReach.isConnected || !startPage
+                || Boolean(page.compareDocumentPosition(startPage) & 2);
               if (!result.changed && reachedStart) break;
-              const next = followingPage(page);
-              box = next ? contentOf(next) : null;
+              box = followingFlowBox(box);
             }
           } finally {
             live.sliceLock = false;
@@ -1100,8 +1213,10 @@
             settleRun('underflow', run);
             return true;
           }
+          // Nothing moved: the caret goes back where the user left it if a
+          // trial pull displaced it, or later if it was lost.
+          if (points && !selectionKept(points)) restoreSelection(run.bookmark);
           requestFrame(() => {
-            // Nothing moved: the caret is where the user left it, unless it was lost.
             const selection = root.getSelection();
             if (!selection || selection.rangeCount === 0) restoreSelection(run.bookmark);
           });
@@ -1236,7 +1351,7 @@
           }
           const inputType = String(event.inputType || '');
           if (inputType.startsWith('delete') || event.type === 'compositionend') {
-            if (isSupported(content)) scheduleLiveUnderflowBalance(content);
+            if (isSupported(content)) scheduleLiveUnderflowBalance(selectedFlowBox(content));
             return true;
           }
           return false;
