@@ -97,6 +97,17 @@ function pageHelpers() {
     for (const toast of document.querySelectorAll('#toastRegion .orlix-toast')) toast.remove();
   }
 
+  // A fresh document whose model holds the given sections (each normalized;
+  // missing ids become "section-1", "section-2", ...).
+  function useSections(sections) {
+    resetDocument();
+    const m = model();
+    const setup = window.OrlixDocumentPageSetup;
+    m.sections = sections.map((section, index) => setup.cloneSection(section, section.id || `section-${index + 1}`));
+    setup.syncLegacySectionFields(m);
+    return m;
+  }
+
   const toasts = () => Array.from(document.querySelectorAll('#toastRegion .orlix-toast')).map((toast) => toast.textContent);
 
   function layout(html) {
@@ -179,7 +190,7 @@ function pageHelpers() {
     return template.content.textContent;
   };
 
-  window.__orlixLayout = { toasts, generate, setPage, resetDocument, layout, measure, saved, textOf, engine: layoutEngine, pages };
+  window.__orlixLayout = { toasts, generate, setPage, resetDocument, useSections, layout, measure, saved, textOf, engine: layoutEngine, pages };
   return true;
 }
 

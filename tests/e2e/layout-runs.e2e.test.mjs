@@ -16,11 +16,7 @@ import { installLayoutHelpers } from './layout-helpers.mjs';
 // and returns what each made.
 function layOutBothWays(sections, html) {
   const t = window.__orlixLayout;
-  t.resetDocument();
-  const specs = window.OrlixDocumentPageSetup;
-  const model = window.OrlixDocumentProfile.getModel();
-  model.sections = sections.map((section, index) => specs.cloneSection(section, section.id || `section-${index + 1}`));
-  specs.syncLegacySectionFields(model);
+  const model = t.useSections(sections);
   const stack = () => document.getElementById('pageStack');
   const collector = window.OrlixDocumentBlocks.createCollector({
     pages: () => Array.from(stack().querySelectorAll(':scope > section.doc-page')),

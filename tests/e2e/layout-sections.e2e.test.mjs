@@ -11,11 +11,7 @@ import { installLayoutHelpers } from './layout-helpers.mjs';
 // Runs in the page: lays out `html` with the given sections and reports each page.
 function layoutSections(sections, html) {
   const t = window.__orlixLayout;
-  t.resetDocument();
-  const specs = window.OrlixDocumentPageSetup;
-  const model = window.OrlixDocumentProfile.getModel();
-  model.sections = sections.map((section, index) => specs.cloneSection(section, section.id || `section-${index + 1}`));
-  specs.syncLegacySectionFields(model);
+  t.useSections(sections);
   const { stats } = t.layout(html);
   const facts = t.measure();
   const pages = t.pages().map((page) => {
