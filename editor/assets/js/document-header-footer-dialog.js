@@ -201,22 +201,13 @@
       // A page field at the caret of an editor (at its end when the caret is
       // elsewhere), showing the number given.
       function insertPageField(editor, value) {
-        const field = element('span', 'doc-field', value);
-        field.setAttribute('data-field', 'page');
-        field.setAttribute('contenteditable', 'false');
         let range = selectionIn(editor);
         if (!range) {
           range = doc().createRange();
           range.selectNodeContents(editor);
           range.collapse(false);
         }
-        range.deleteContents();
-        range.insertNode(field);
-        range.setStartAfter(field);
-        range.collapse(true);
-        const selection = scope.getSelection();
-        selection.removeAllRanges();
-        selection.addRange(range);
+        editing.placePageField(range, String(value));
         return true;
       }
 

@@ -324,14 +324,14 @@
         return result;
       }
 
-      function insertPageField() {
-        const range = editorRange();
-        if (!range) return false;
-        const field = doc().createElement('span');
+      // Replaces what `range` holds with a page-number field showing `shown`
+      // and puts the caret just after the field.
+      function placePageField(range, shown) {
+        const field = range.startContainer.ownerDocument.createElement('span');
         field.className = 'doc-field';
         field.setAttribute('data-field', 'page');
         field.setAttribute('contenteditable', 'false');
-        field.textContent = active.page.dataset.displayPageNumber || active.page.dataset.page || '1';
+        field.textContent = shown;
         range.deleteContents();
         range.insertNode(field);
         range.setStartAfter(field);
@@ -339,6 +339,13 @@
         const selection = scope.getSelection();
         selection.removeAllRanges();
         selection.addRange(range);
+        return field;
+      }
+
+      function insertPageField() {
+        const range = editorRange();
+        if (!range) return false;
+        placePageField(range, active.page.dataset.displayPageNumber || active.page.dataset.page || '1');
         onInput();
         return true;
       }
@@ -427,6 +434,7 @@
         editedPart: () => (active ? { kind: active.kind, key: active.key, sectionId: active.owner.id } : null),
         exec,
         insertPageField,
+        placePageField,
       };
     },
   });
