@@ -11,10 +11,17 @@
   root.OrlixModules.define('OrlixDocumentEditCommit', {
     version: '1.0.0',
     needs: [],
-    optional: ['OrlixDocumentProfile'],
-    create({ OrlixDocumentProfile: profileModule }, scope) {
+    optional: [],
+    create(collaborators, scope) {
       const doc = () => scope.document;
-      const profile = () => profileModule || scope.OrlixDocumentProfile || null;
+      let context = null;
+      const profile = () => context;
+      // The editor context arrives when the main module mounts this area.
+      function mount(editor) {
+        if (!editor || typeof editor.getModel !== 'function') throw new TypeError('This area needs the editor context.');
+        context = editor;
+        return true;
+      }
       const engine = () => (profile() && typeof profile().layout === 'function' ? profile().layout() : null);
       const session = () => (profile() && typeof profile().session === 'function' ? profile().session() : null);
 
@@ -144,7 +151,7 @@
         return label;
       }
 
-      return { bookmark, restore, selectionRange, settleTyping, commitDomChange, commitModelChange };
+      return { mount, bookmark, restore, selectionRange, settleTyping, commitDomChange, commitModelChange };
     },
   });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -31,16 +31,22 @@
   root.OrlixModules.define('OrlixDocumentHeaderFooterDialog', {
     version: '1.0.0',
     needs: ['OrlixDocumentPageSetup', 'OrlixDocumentHeaderFooterEditing', 'OrlixUiDialogs'],
-    optional: ['OrlixDocumentProfile'],
+    optional: [],
     create({
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentHeaderFooterEditing: editing,
       OrlixUiDialogs: uiDialogs,
-      OrlixDocumentProfile: profileModule,
     }, scope) {
       const describe = root.OrlixModules.describe;
       const doc = () => scope.document;
-      const profile = () => profileModule || scope.OrlixDocumentProfile || null;
+      let context = null;
+      const profile = () => context;
+      // The editor context arrives when the main module mounts this area.
+      function mount(editor) {
+        if (!editor || typeof editor.getModel !== 'function') throw new TypeError('This area needs the editor context.');
+        context = editor;
+        return true;
+      }
       const engine = () => (profile() && typeof profile().layout === 'function' ? profile().layout() : null);
 
       function checkKind(kind) {
@@ -333,6 +339,7 @@
       }
 
       return {
+        mount,
         KINDS,
         VARIANTS,
         TEXT,

@@ -129,10 +129,11 @@
   root.OrlixModules.define('OrlixDocumentHeaderFooterEditing', {
     version: '1.0.0',
     needs: ['OrlixDocumentPageSetup'],
-    optional: ['OrlixDocumentProfile', 'OrlixDocumentPageSetupUI'],
-    create({ OrlixDocumentPageSetup: pageSpecs, OrlixDocumentProfile: profileModule, OrlixDocumentPageSetupUI: setupUi }, scope) {
+    optional: [],
+    create({ OrlixDocumentPageSetup: pageSpecs }, scope) {
       const doc = () => scope.document;
-      const profile = () => profileModule || scope.OrlixDocumentProfile || null;
+      let context = null;
+      const profile = () => context;
       const model = () => (profile() ? profile().getModel() : null);
       const engine = () => (profile() && typeof profile().layout === 'function' ? profile().layout() : null);
       const session = () => (profile() && typeof profile().session === 'function' ? profile().session() : null);
@@ -357,8 +358,8 @@
         else if (command === 'settings') {
           const { kind, page } = active;
           finishInlineHeaderFooter({ focusBody: false });
-          const ui = setupUi || scope.OrlixDocumentPageSetupUI;
-          if (ui && typeof ui.openHeaderFooter === 'function') {
+          const ui = context && context.hasArea('pageSetup') ? context.area('pageSetup') : null;
+          if (ui) {
             Promise.resolve(ui.openHeaderFooter(kind, page)).catch((error) => scope.console.error('[Orlix Write] Header dialog failed:', error));
           }
         } else exec(command, null);
@@ -384,42 +385,28 @@
         finishInlineHeaderFooter({ focusBody: false });
       }
 
-      function onKeyDown(event) {
-        if (!active || event.isComposing) return;
-        if (event.key === 'Escape') {
-          event.preventDefault();
-          event.stopPropagation();
-          finishInlineHeaderFooter({ focusBody: true });
-          return;
-        }
-        const command = event.ctrlKey || event.metaKey;
-        const key = String(event.key).toLowerCase();
-        // Undo and redo take the edit as a finished step first.
-        if (command && !event.altKey && (key === 'z' || key === 'y')) {
-          finishInlineHeaderFooter({ focusBody: false });
-          return;
-        }
-        if (command && !event.altKey && !event.shiftKey && key === 'a' && editorRange()) {
-          event.preventDefault();
-          const range = doc().createRange();
-          range.selectNodeContents(active.element);
-          const selection = scope.getSelection();
-          selection.removeAllRanges();
-          selection.addRange(range);
-        }
-      }
-
-      function mount() {
-        const d = doc();
-        if (!d || mount.done) return false;
-        mount.done = true;
-        d.addEventListener('dblclick', onDoubleClick, true);
-        d.addEventListener('pointerdown', onPointerDown, true);
-        d.addEventListener('keydown', onKeyDown, true);
+      // Ctrl+A while editing selects the whole header or footer.
+      function selectAllInEdit() {
+        if (!active) return false;
+        const range = doc().createRange();
+        range.selectNodeContents(active.element);
+        const selection = scope.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
         return true;
       }
 
-      if (doc()) mount();
+      // Keys (Escape ends the edit, Ctrl+A selects it, undo and redo end it
+      // first) come through the editor's commands.
+      function mount(editor) {
+        if (!editor || typeof editor.getModel !== 'function') throw new TypeError('Header and footer editing needs the editor context.');
+        const d = doc();
+        if (context) return false;
+        context = editor;
+        d.addEventListener('dblclick', onDoubleClick, true);
+        d.addEventListener('pointerdown', onPointerDown, true);
+        return true;
+      }
 
       return {
         LABEL,
@@ -431,6 +418,8 @@
         beginInlineHeaderFooter,
         finishInlineHeaderFooter,
         isEditing,
+        selectAllInEdit,
+        mount,
         editedPart: () => (active ? { kind: active.kind, key: active.key, sectionId: active.owner.id } : null),
         exec,
         insertPageField,

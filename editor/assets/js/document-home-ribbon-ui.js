@@ -1,11 +1,9 @@
-// The Home ribbon tab: undo and redo, the font controls (family from the font
-// catalog, size, grow and shrink, change case, bold, italic, underline,
-// strikethrough, subscript, superscript, clear formatting) and the quick
-// style tiles with "More styles" and "Manage styles", plus the keyboard
-// shortcuts Ctrl+B, Ctrl+I, Ctrl+U and Ctrl+Alt+1, 2, 3. The buttons show the
-// formatting at the caret. Commands run on the selection's per-block pieces
-// through the style runtime, or inside an open header or footer edit, and
-// each change is one undo step with its label.
+// The Home tab's area: the font and style operations its commands run
+// (formatting, styles, heading numbering), the formatting at the caret the
+// buttons show, and its widgets — the font family picker, the font size field
+// and the quick style gallery — plus the "More styles" entries. Operations run
+// on the selection's per-block pieces through the style runtime, or inside an
+// open header or footer edit, and each change is one undo step with its label.
 (function (root) {
   'use strict';
 
@@ -15,26 +13,6 @@
   const NO_MORE_STYLES = 'No additional styles';
   const SELECT_TEXT_FIRST = 'Select text first.';
   const ZWSP = '\u200b';
-  // Ctrl (or Cmd) shortcuts: [key, alt, shift] -> command.
-  const SHORTCUTS = Object.freeze([
-    { key: 'b', alt: false, action: ['format', 'bold'], where: 'editing' },
-    { key: 'i', alt: false, action: ['format', 'italic'], where: 'editing' },
-    { key: 'u', alt: false, action: ['format', 'underline'], where: 'editing' },
-    { key: '1', alt: true, action: ['style', 'heading1'], where: 'page' },
-    { key: '2', alt: true, action: ['style', 'heading2'], where: 'page' },
-    { key: '3', alt: true, action: ['style', 'heading3'], where: 'page' },
-  ]);
-
-  // The shortcut a key event stands for, or null. Digits are read from the
-  // physical key as well, since Alt may change the character typed.
-  function shortcutFor(event) {
-    if (!event || event.isComposing || !(event.ctrlKey || event.metaKey) || event.shiftKey) return null;
-    const key = String(event.key || '').toLowerCase();
-    const digit = /^Digit([0-9])$/.exec(String(event.code || ''));
-    const typed = event.altKey && digit ? digit[1] : key;
-    return SHORTCUTS.find((entry) => entry.key === typed && entry.alt === Boolean(event.altKey)) || null;
-  }
-
   // Declarations of a typing span (the formatting the next typed text gets).
   function typingDeclarations(command, value, on) {
     switch (command) {
@@ -54,20 +32,18 @@
 
   root.OrlixModules.define('OrlixDocumentHomeRibbonUI', {
     version: '1.0.0',
-    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixRibbonTabs', 'OrlixRibbonMenus'],
-    optional: ['OrlixDocumentProfile', 'OrlixDocumentModel', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'],
+    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixDocumentModel', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'],
+    optional: [],
     create({
       OrlixDocumentStyles: styleModule,
       OrlixDocumentEditCommit: commits,
-      OrlixRibbonTabs: ribbonTabs,
-      OrlixRibbonMenus: ribbonMenus,
-      OrlixDocumentProfile: profileModule,
       OrlixDocumentModel: models,
       OrlixDocumentStyleEditorUI: styleEditor,
       OrlixDocumentHeaderFooterEditing: headerFooter,
     }, scope) {
       const doc = () => scope.document;
-      const profile = () => profileModule || scope.OrlixDocumentProfile || null;
+      let context = null;
+      const profile = () => context;
       const model = () => (profile() ? profile().getModel() : null);
       const engine = () => (profile() && typeof profile().layout === 'function' ? profile().layout() : null);
       const styles = () => {
@@ -76,17 +52,9 @@
       };
       const editingHeader = () => Boolean(headerFooter && headerFooter.isEditing());
       let snapshot = null;
-      let panel = null;
 
       function toast(text) {
-        const region = doc().getElementById('toastRegion');
-        if (!region) return;
-        const item = doc().createElement('div');
-        item.className = 'orlix-toast';
-        item.dataset.kind = 'info';
-        item.textContent = text;
-        region.append(item);
-        scope.setTimeout(() => item.remove(), 5000);
+        if (context) context.notify(text);
       }
 
       // ---- where the selection is ----
@@ -322,54 +290,10 @@
         return result;
       }
 
-      // ---- the panel ----
+      // ---- widgets ----
 
-      function button(id, text, title, action) {
-        const element = doc().createElement('button');
-        element.type = 'button';
-        element.className = 'ribbon-button home-button';
-        element.id = id;
-        element.textContent = text;
-        if (title) element.title = title;
-        element.addEventListener('pointerdown', (event) => { rememberSelection(); event.preventDefault(); });
-        element.addEventListener('mousedown', (event) => event.preventDefault());
-        element.addEventListener('click', () => run(action));
-        return element;
-      }
-
-      function run(action) {
-        try {
-          action();
-        } catch (error) {
-          scope.console.error('[Orlix Write] Home command failed:', error);
-        }
-      }
-
-      function group(label, children) {
-        const element = doc().createElement('div');
-        element.className = 'ribbon-group home-group';
-        element.setAttribute('role', 'group');
-        element.setAttribute('aria-label', label);
-        const buttons = doc().createElement('div');
-        buttons.className = 'ribbon-group-buttons';
-        buttons.append(...children);
-        const caption = doc().createElement('span');
-        caption.className = 'ribbon-group-label';
-        caption.textContent = label;
-        element.append(buttons, caption);
-        return element;
-      }
-
-      // A button with a drop-down list; `entries()` gives [label, action, disabled].
-      function menu(id, text, entries) {
-        return ribbonMenus.menuButton({
-          id,
-          text,
-          entries,
-          classPrefix: 'home-menu',
-          button: (itemId, label, action, kind) => button(itemId, label, kind === 'trigger' ? label : '', action),
-        });
-      }
+      let tools = null; // the ribbon's helpers, given to the first widget made
+      const run = (id, args) => (context ? context.commands().run(id, args) : null);
 
       function fontFamilies() {
         return models && typeof models.fontCatalog === 'function' ? models.fontCatalog().map((entry) => entry.family) : [];
@@ -409,53 +333,83 @@
         field.addEventListener('focus', () => { if (!snapshot) rememberSelection(); });
       }
 
-      function fontControls() {
+      function fontFamilyWidget(item) {
         const family = doc().createElement('select');
-        family.id = 'fontFamilySelect';
+        family.id = item.id;
         family.className = 'home-font-family';
-        family.title = 'Font';
-        family.setAttribute('aria-label', 'Font');
+        const label = context.commands().label('format.font');
+        family.title = label;
+        family.setAttribute('aria-label', label);
         fieldKeepsSelection(family);
-        family.addEventListener('change', () => run(() => format('fontName', family.value)));
+        family.addEventListener('change', () => run('format.font', family.value));
+        fillFonts(family);
+        if (!fontFamilies().length && models && typeof models.loadFontCatalog === 'function') {
+          models.loadFontCatalog().then(() => fillFonts(family))
+            .catch((error) => scope.console.warn('[Orlix Write] Font catalog:', error && error.message ? error.message : error));
+        }
+        return {
+          element: family,
+          refresh() {
+            const state = caretState();
+            if (state && doc().activeElement !== family && state.fontFamily) showFont(family, state.fontFamily);
+          },
+        };
+      }
+
+      function fontSizeWidget(item) {
+        const wrapper = doc().createElement('span');
+        wrapper.className = 'home-font-size-field';
         const size = doc().createElement('input');
-        size.id = 'fontSizeInput';
+        size.id = item.id;
         size.className = 'home-font-size';
         size.type = 'text';
         size.inputMode = 'decimal';
-        size.title = 'Font size';
-        size.setAttribute('aria-label', 'Font size');
-        size.setAttribute('list', 'fontSizeList');
+        const label = context.commands().label('format.size');
+        size.title = label;
+        size.setAttribute('aria-label', label);
+        size.setAttribute('list', `${item.id}List`);
         const sizes = doc().createElement('datalist');
-        sizes.id = 'fontSizeList';
+        sizes.id = `${item.id}List`;
         for (const step of styleModule.FONT_SIZE_STEPS) {
           const option = doc().createElement('option');
           option.value = String(step);
           sizes.appendChild(option);
         }
         fieldKeepsSelection(size);
-        size.addEventListener('change', () => run(() => {
+        size.addEventListener('change', () => {
           const value = Number(String(size.value).replace(',', '.'));
-          if (Number.isFinite(value) && value > 0) format('fontSize', Math.min(288, Math.max(6, value)));
+          if (Number.isFinite(value) && value > 0) run('format.size', value);
           else refreshState();
-        }));
+        });
         size.addEventListener('keydown', (event) => {
           if (event.key === 'Enter') {
             event.preventDefault();
             size.dispatchEvent(new scope.Event('change'));
           }
         });
-        fillFonts(family);
-        if (!fontFamilies().length && models && typeof models.loadFontCatalog === 'function') {
-          models.loadFontCatalog().then(() => fillFonts(family))
-            .catch((error) => scope.console.warn('[Orlix Write] Font catalog:', error && error.message ? error.message : error));
-        }
-        return [family, size, sizes];
+        wrapper.append(size, sizes);
+        return {
+          element: wrapper,
+          refresh() {
+            const state = caretState();
+            const text = state ? String(state.fontSize) : '';
+            if (state && doc().activeElement !== size && size.value !== text) size.value = text;
+          },
+        };
       }
 
       function styleTile(name) {
-        const tile = button(`homeStyle-${name}`, '', '', () => applyStyle(name));
-        tile.classList.add('style-tile');
+        const tile = doc().createElement('button');
+        tile.type = 'button';
+        tile.className = 'ribbon-button style-tile';
+        tile.id = `homeStyle-${name}`;
         tile.dataset.style = name;
+        tile.setAttribute('aria-pressed', 'false');
+        tools.keepCaret(tile);
+        tile.addEventListener('click', () => {
+          tools.closeMenus();
+          run('style.apply', name);
+        });
         const sample = doc().createElement('span');
         sample.className = 'style-tile-sample';
         const info = doc().createElement('span');
@@ -464,192 +418,124 @@
         return tile;
       }
 
-      // Tile names and previews follow the styles.
+      // Tile names, previews and hover texts follow the styles.
       let tilesKey = '';
-      function refreshTiles() {
+      function refreshTiles(gallery) {
         const m = model();
         const runtime = styles();
-        if (!panel || !m || !runtime) return;
+        if (!m || !runtime) return;
         const key = JSON.stringify(m.styles);
         if (key === tilesKey) return;
         tilesKey = key;
-        for (const tile of panel.querySelectorAll('.style-tile')) {
+        for (const tile of gallery.querySelectorAll('.style-tile')) {
           const name = tile.dataset.style;
           const resolved = runtime.resolvedStyleDefinition(name);
           const sample = tile.querySelector('.style-tile-sample');
-          sample.textContent = (m.styles[name] && m.styles[name].displayName) || name;
+          const title = (m.styles[name] && m.styles[name].displayName) || name;
+          sample.textContent = title;
           sample.style.fontFamily = styleModule.cssDeclarations(resolved).find(([p]) => p === 'font-family')[1];
           sample.style.fontWeight = String(resolved.fontWeight || '400');
           sample.style.fontStyle = String(resolved.fontStyle || 'normal');
           sample.style.color = String(resolved.color || '#111111');
           sample.style.fontSize = '14px';
           const family = String(resolved.fontFamily || 'Inter').split(',')[0].trim();
-          tile.querySelector('.style-tile-info').textContent = `${family} ${Math.round(Number(resolved.fontSize) || 12)}`;
+          const details = `${family} ${Math.round(Number(resolved.fontSize) || 12)}`;
+          tile.querySelector('.style-tile-info').textContent = details;
+          tile.title = `${title} (${details})`;
+          tile.setAttribute('aria-label', title);
         }
       }
 
+      function styleGalleryWidget(item) {
+        const gallery = doc().createElement('div');
+        gallery.className = 'style-gallery';
+        gallery.id = item.id;
+        gallery.append(...QUICK_STYLES.map(styleTile));
+        return {
+          element: gallery,
+          refresh() {
+            refreshTiles(gallery);
+            const state = caretState();
+            for (const tile of gallery.querySelectorAll('.style-tile')) {
+              const used = Boolean(state) && tile.dataset.style === state.style;
+              tile.classList.toggle('style-in-use', used);
+              if (tile.getAttribute('aria-pressed') !== String(used)) tile.setAttribute('aria-pressed', String(used));
+            }
+          },
+        };
+      }
+
+      // "More styles": the paragraph styles that have no tile.
       function moreStyles() {
         const m = model();
         const names = m ? Object.keys(m.styles).filter((name) => m.styles[name].type !== 'character' && !QUICK_STYLES.includes(name)) : [];
-        if (!names.length) return [[NO_MORE_STYLES, () => {}, true]];
-        return names.map((name) => [m.styles[name].displayName || name, () => applyStyle(name), false]);
+        if (!names.length) return [{ text: NO_MORE_STYLES, disabled: true }];
+        return names.map((name) => ({ command: 'style.apply', args: name, text: m.styles[name].displayName || name }));
       }
 
       function manageStyles() {
-        const editor = styleEditor || scope.OrlixDocumentStyleEditorUI;
-        if (!editor) return;
         const range = workRange();
         const block = range ? elementOf(range.startContainer).closest('[data-doc-style]') : null;
-        editor.open(block ? block.getAttribute('data-doc-style') : 'normal');
+        return styleEditor.open(block ? block.getAttribute('data-doc-style') : 'normal');
       }
 
-      function buildPanel() {
-        if (doc().getElementById('ribbonPanelHome')) return null;
-        const element = ribbonTabs.ensureTab('home', 'Home');
-        if (!element) return null;
-        element.classList.add('home-panel');
-        // Home is the tab shown at start.
-        ribbonTabs.select('home');
-        const toggle = (command, text, shortcut) => {
-          const id = `home${command[0].toUpperCase()}${command.slice(1)}Button`;
-          const control = button(id, text, shortcut ? `${text} (${shortcut})` : text, () => format(command));
-          control.classList.add('home-toggle');
-          control.dataset.command = command;
-          control.setAttribute('aria-pressed', 'false');
-          return control;
-        };
-        // The History group (Undo, Redo, the history list) is added to every
-        // tab but File by the session dialogs module.
-        element.append(
-          group('Font', [
-            ...fontControls(),
-            button('homeGrowFontButton', 'A+', 'Increase font size', () => format('grow')),
-            button('homeShrinkFontButton', 'A−', 'Decrease font size', () => format('shrink')),
-            menu('homeChangeCaseButton', 'Aa', () => CASES.map(([mode, label]) => [label, () => format('changeCase', mode)])),
-            toggle('bold', 'B', 'Ctrl+B'),
-            toggle('italic', 'I', 'Ctrl+I'),
-            toggle('underline', 'U', 'Ctrl+U'),
-            toggle('strikethrough', 'S', ''),
-            toggle('subscript', 'x₂', ''),
-            toggle('superscript', 'x²', ''),
-            button('homeClearFormattingButton', 'Clear', 'Clear formatting', () => format('clearFormatting')),
-          ]),
-          // Numbering of body lists comes with the list commands; heading
-          // numbering is already here.
-          group('List', [
-            menu('homeNumberingButton', 'Numbering', () => [['Heading', () => { toggleHeadingNumbering(); }]]),
-          ]),
-          group('Styles', [
-            ...QUICK_STYLES.map(styleTile),
-            menu('homeMoreStylesButton', 'More styles', moreStyles),
-            button('homeManageStylesButton', 'Manage styles', 'Manage styles', manageStyles),
-          ]),
-        );
-        element.querySelector('#homeChangeCaseButton').title = 'Change capitalization';
-        element.querySelector('#homeStrikethroughButton').title = 'Strikethrough';
-        element.querySelector('#homeSubscriptButton').title = 'Subscript';
-        element.querySelector('#homeSuperscriptButton').title = 'Superscript';
-        return element;
-      }
+      // ---- the formatting at the caret ----
 
-      // ---- the state shown ----
-
-      function refreshState() {
-        if (!panel) return;
-        refreshTiles();
+      // The state at the caret (in a page or a header being edited), or null
+      // when the caret is elsewhere. Read once per moment: the ribbon asks for
+      // it for every button it refreshes.
+      let cachedState = null;
+      function caretState() {
+        if (cachedState) return cachedState.value;
         const range = liveRange();
         const node = range ? range.startContainer : null;
         const element = elementOf(node);
         const where = element && element.closest ? element.closest('#pageStack .page-content, [data-hf-editing="1"]') : null;
-        if (!where) return;
-        const state = stateAt(node);
-        // Only what changed is written: every write makes the engine restyle
-        // and repaint the control, and this runs after each keystroke.
-        const pressed = (element, value) => {
-          if (element.getAttribute('aria-pressed') !== value) element.setAttribute('aria-pressed', value);
+        const value = where ? stateAt(node) : null;
+        cachedState = { value };
+        scope.queueMicrotask(() => { cachedState = null; });
+        return value;
+      }
+
+      function refreshState() {
+        cachedState = null;
+        if (context && context.ribbon()) context.ribbon().refresh();
+      }
+
+      const headingNumberingOn = () => {
+        const m = model();
+        return Boolean(m && m.outlineNumbering && m.outlineNumbering.enabled);
+      };
+
+      function mount(editor) {
+        if (!editor || typeof editor.ribbon !== 'function') throw new TypeError('The Home tab needs the editor context.');
+        if (context) return false;
+        context = editor;
+        const ribbon = editor.ribbon();
+        const withTools = (factory) => (item, given) => {
+          tools = given;
+          return factory(item);
         };
-        for (const control of panel.querySelectorAll('.home-toggle')) {
-          pressed(control, String(state[control.dataset.command] === true));
-        }
-        const family = panel.querySelector('#fontFamilySelect');
-        if (family && doc().activeElement !== family && state.fontFamily) showFont(family, state.fontFamily);
-        const size = panel.querySelector('#fontSizeInput');
-        const sizeText = String(state.fontSize);
-        if (size && doc().activeElement !== size && size.value !== sizeText) size.value = sizeText;
-        for (const tile of panel.querySelectorAll('.style-tile')) {
-          const used = tile.dataset.style === state.style;
-          tile.classList.toggle('style-in-use', used);
-          pressed(tile, String(used));
-        }
-      }
-
-      // The caret state follows the selection once the engine is idle, so a
-      // keystroke's frame is painted before the buttons are looked at; the
-      // time-out bounds the wait while the user keeps typing.
-      const STATE_IDLE_TIMEOUT_MS = 150;
-      let pending = false;
-      function scheduleState() {
-        if (pending) return;
-        pending = true;
-        const refresh = () => {
-          pending = false;
-          try {
-            refreshState();
-          } catch (error) {
-            scope.console.warn('[Orlix Write] Ribbon state:', error);
-          }
-        };
-        if (typeof scope.requestIdleCallback === 'function') scope.requestIdleCallback(refresh, { timeout: STATE_IDLE_TIMEOUT_MS });
-        else if (scope.requestAnimationFrame) scope.requestAnimationFrame(refresh);
-        else scope.setTimeout(refresh, 16);
-      }
-
-      // ---- keys ----
-
-      function onKeyDown(event) {
-        if (event.defaultPrevented) return;
-        const shortcut = shortcutFor(event);
-        if (!shortcut) return;
-        const range = liveRange();
-        const inEditor = range && (inPage(range.startContainer) || (editingHeader() && elementOf(range.startContainer).closest('[data-hf-editing="1"]')));
-        if (!inEditor || (shortcut.where === 'page' && !inPage(range.startContainer))) return;
-        event.preventDefault();
-        snapshot = null;
-        const [kind, name] = shortcut.action;
-        run(() => (kind === 'format' ? format(name) : applyStyle(name)));
-      }
-
-      function mount() {
-        if (panel) return false;
-        panel = buildPanel();
-        if (!panel) return false;
-        doc().addEventListener('keydown', onKeyDown);
-        doc().addEventListener('selectionchange', scheduleState);
-        doc().addEventListener('pointerdown', (event) => {
-          const target = elementOf(event.target);
-          if (!target || !target.closest || !target.closest('.home-menu')) {
-            for (const list of panel.querySelectorAll('.home-menu-list')) list.hidden = true;
-          }
-        }, true);
+        ribbon.defineWidget('fontFamily', withTools(fontFamilyWidget));
+        ribbon.defineWidget('fontSize', withTools(fontSizeWidget));
+        ribbon.defineWidget('styleGallery', withTools(styleGalleryWidget));
+        ribbon.defineEntries('moreStyles', moreStyles);
         return true;
-      }
-
-      if (doc()) {
-        if (doc().readyState === 'loading') doc().addEventListener('DOMContentLoaded', mount, { once: true });
-        else mount();
       }
 
       return {
         QUICK_STYLES,
-        shortcutFor,
         typingDeclarations,
         mount,
         format,
         applyStyle,
         toggleHeadingNumbering,
+        headingNumberingOn,
+        manageStyles,
         stateAt,
+        caretState,
         refreshState,
-        moreStyles: () => moreStyles().map(([label, , disabled]) => ({ label, disabled: disabled === true })),
+        moreStyles: () => moreStyles().map(({ text, disabled }) => ({ label: text, disabled: disabled === true })),
       };
     },
   });

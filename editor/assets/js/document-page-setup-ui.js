@@ -1,9 +1,11 @@
-// Page setup commands and their ribbon: Layout (margins, orientation, size,
-// columns, breaks, the Page Setup dialog) and Insert (page break, blank page,
-// header, footer, page number). Each command changes the section at the
-// caret, lays the document out again and reports its history label through
-// the document event "orlix:layout-command" ({label}); the editor marks the
-// document dirty. The ribbon tabs are added next to the shell's File tab.
+// Page setup commands: Layout (margins, orientation, size, columns, breaks,
+// the Page Setup dialog) and Insert (page break, blank page, header, footer,
+// page number). Each command changes the section at the caret, lays the
+// document out again and reports its history label through the document event
+// "orlix:layout-command" ({label}); the editor marks the document dirty. The
+// commands are run from the command table; the menus show the current
+// section's choices through `currentSection`, `marginPresetOf` and
+// `columnCountOf`.
 (function (root) {
   'use strict';
 
@@ -27,26 +29,25 @@
 
   root.OrlixModules.define('OrlixDocumentPageSetupUI', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentHeaderFooterDialog',
-      'OrlixRibbonTabs', 'OrlixRibbonMenus', 'OrlixUiDialogs'],
-    optional: ['OrlixDocumentProfile'],
+    needs: ['OrlixModules', 'OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit',
+      'OrlixDocumentHeaderFooterDialog', 'OrlixUiDialogs'],
+    optional: [],
     create({
+      OrlixModules: modules,
       OrlixDocumentUnits: units,
       OrlixDocumentIds: ids,
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentParagraphSplit: splitter,
       OrlixDocumentHeaderFooterDialog: headerFooterDialog,
-      OrlixRibbonTabs: ribbonTabs,
-      OrlixRibbonMenus: ribbonMenus,
       OrlixUiDialogs: uiDialogs,
-      OrlixDocumentProfile: profile,
     }, scope) {
       const doc = () => scope.document;
-      const editor = () => profile || scope.OrlixDocumentProfile || null;
+      let context = null;
+      const editor = () => context;
       const model = () => (editor() ? editor().getModel() : null);
       const engine = () => (editor() && typeof editor().layout === 'function' ? editor().layout() : null);
 
-      const describe = root.OrlixModules.describe;
+      const { describe } = modules;
 
       // ---- where the caret is ----
 
@@ -425,85 +426,45 @@
         return commit(LABELS.headerFooter);
       }
 
-      // ---- ribbon ----
+      // ---- what the menus show as the current choice ----
 
-      const COMMANDS = {
-        layout: [
-          ['Margins', [...MARGIN_PRESETS.map(([name, text]) => [text, () => setMargins(name)]), ['Custom…', () => openPageSetup()]]],
-          ['Orientation', [['Portrait', () => setOrientation('portrait')], ['Landscape', () => setOrientation('landscape')]]],
-          ['Size', SIZES.map((size) => [size, () => setPageSize(size)])],
-          ['Columns', [1, 2, 3].map((count) => [String(count), () => setColumns(count)])],
-          ['Breaks', [['Page break', () => insertPageBreak()], ...START_TYPES.map(([type, text]) => [`Section break: ${text}`, () => insertSectionBreak(type)])]],
-          ['Page Setup', () => openPageSetup()],
-        ],
-        insert: [
-          ['Page break', () => insertPageBreak()],
-          ['Blank page', () => insertBlankPage()],
-          ['Header', () => openHeaderFooter('header')],
-          ['Footer', () => openHeaderFooter('footer')],
-          ['Page number', () => openHeaderFooter('pageNumber')],
-        ],
-      };
+      // The section at the caret (the first one when the caret is elsewhere).
+      function currentSection() {
+        return model() ? activeSection() : null;
+      }
 
-      function run(action) {
-        Promise.resolve().then(action).catch((error) => {
-          scope.console.error('[Orlix Write] Page setup command failed:', error);
+      // The margin preset a section's margins equal, or '' for custom margins.
+      function marginPresetOf(section) {
+        const margins = section && section.page ? section.page.margins : null;
+        if (!margins) return '';
+        const found = MARGIN_PRESETS.find(([name]) => {
+          const preset = units.marginPreset(name);
+          return ['top', 'right', 'bottom', 'left'].every((side) => Math.abs(Number(margins[side]) - preset[side]) < 0.05);
         });
+        return found ? found[0] : '';
       }
 
-      function button(text, action, id) {
-        const element = doc().createElement('button');
-        element.type = 'button';
-        element.className = 'ribbon-button page-setup-button';
-        if (id) element.id = id;
-        element.textContent = text;
-        // Keep the caret in the page while the ribbon is used.
-        element.addEventListener('pointerdown', (event) => event.preventDefault());
-        if (action) element.addEventListener('click', () => run(action));
-        return element;
+      // The number of equal columns of a section (1 for none).
+      function columnCountOf(section) {
+        const page = section && section.page ? section.page : null;
+        const count = page ? Math.floor(Number(page.columns)) : 1;
+        return Number.isFinite(count) && count > 1 ? count : 1;
       }
 
-      function menuButton(text, entries, id) {
-        return ribbonMenus.menuButton({
-          id,
-          text,
-          entries,
-          classPrefix: 'page-setup-menu',
-          button: (itemId, label, action) => button(label, action, itemId),
-        });
-      }
-
-      const slug = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');
-
-      let mounted = false;
-      function mount() {
-        if (mounted) return false;
-        const layoutPanel = ribbonTabs.ensureTab('layout', 'Layout');
-        const insertPanel = ribbonTabs.ensureTab('insert', 'Insert');
-        if (!layoutPanel || !insertPanel) return false;
-        mounted = true;
-        for (const [panel, entries] of [[insertPanel, COMMANDS.insert], [layoutPanel, COMMANDS.layout]]) {
-          const group = doc().createElement('div');
-          group.className = 'ribbon-group';
-          const buttons = doc().createElement('div');
-          buttons.className = 'ribbon-group-buttons';
-          for (const [label, action] of entries) {
-            const id = `${panel.dataset.panel}${slug(label).replace(/(^|-)([a-z0-9])/g, (w, dash, ch) => ch.toUpperCase())}Button`;
-            buttons.appendChild(Array.isArray(action) ? menuButton(label, action, id) : button(label, action, id));
-          }
-          group.appendChild(buttons);
-          panel.appendChild(group);
-        }
+      // The editor context arrives when the main module mounts this area.
+      function mount(editor) {
+        if (!editor || typeof editor.getModel !== 'function') throw new TypeError(`The page setup commands need the editor context, got ${describe(editor)}`);
+        context = editor;
         return true;
       }
-
-      if (doc() && doc().readyState !== 'loading') mount();
-      else if (doc()) doc().addEventListener('DOMContentLoaded', mount, { once: true });
 
       return {
         LABELS,
         EVENT,
         mount,
+        currentSection,
+        marginPresetOf,
+        columnCountOf,
         setMargins,
         setCustomMargins,
         setOrientation,

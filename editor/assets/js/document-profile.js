@@ -1,8 +1,11 @@
 // Main editor module: wires the page stack, the layout engine, the pagination
-// state controller and the editor session together — typing, keys and the
-// File buttons go to the session, layout commands become history entries, the
-// host's save-before-close question is answered by the session — and opens
-// the project the app was started with (or offers a recovery snapshot).
+// state controller and the editor session together, builds the editor
+// context every area receives, mounts the areas in their boot order, registers
+// the command table, installs the keymap and renders the ribbon — typing goes
+// to the session, keys and ribbon buttons run commands, layout commands become
+// history entries, the host's save-before-close question is answered by the
+// session — and opens the project the app was started with (or offers a
+// recovery snapshot).
 // It signals readiness with `data-orlix-ready` on the page root, the
 // performance mark and document event "orlix:editor-ready".
 (function (root) {
@@ -12,14 +15,37 @@
   const READY_EVENT = 'orlix:editor-ready';
   const INTERFACE_LANGUAGES = ['en', 'hr', 'sl'];
 
+  // The areas of the editor in boot order: [area name, module]. Each module
+  // with a `mount(editor)` receives the editor context once the session
+  // exists; commands reach an area as `editor.area(name)`.
+  const AREAS = Object.freeze([
+    ['commits', 'OrlixDocumentEditCommit'],
+    ['headerFooter', 'OrlixDocumentHeaderFooterEditing'],
+    ['headerFooterDialog', 'OrlixDocumentHeaderFooterDialog'],
+    ['pageSetup', 'OrlixDocumentPageSetupUI'],
+    ['styleEditor', 'OrlixDocumentStyleEditorUI'],
+    ['formatting', 'OrlixDocumentHomeRibbonUI'],
+    ['recent', 'OrlixDocumentRecentMenu'],
+    ['about', 'OrlixAbout'],
+    ['evidence', 'OrlixStudentOwnerUI'],
+  ]);
+
   root.OrlixModules.define('OrlixDocumentProfile', {
     version: VERSION,
-    needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks'],
-    optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentSession', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow', 'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete'],
+    needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks', 'OrlixDocumentSession', 'OrlixDocumentSessionDialogs',
+      'OrlixEditorCommands', 'OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbon', 'OrlixOfficePlatform',
+      ...AREAS.map(([, module]) => module)],
+    optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
+      'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal'],
     create(collaborators, scope) {
       const {
         OrlixDocumentModel: models,
         OrlixDocumentBlocks: blockModule,
+        OrlixEditorCommands: commandModule,
+        OrlixEditorCommandTable: commandTable,
+        OrlixEditorKeymap: keymapModule,
+        OrlixEditorRibbon: ribbonModule,
+        OrlixOfficePlatform: platformModule,
       } = collaborators;
 
       const state = {
@@ -30,9 +56,10 @@
 
       // ---- collaborators resolved at start ----------------------------------
 
-      // The facade is installed at boot by the web platform module; read it late.
+      // The facade is installed by the web platform module before this module
+      // is defined.
       function platform() {
-        return collaborators.OrlixPlatform || scope.OrlixPlatform || null;
+        return collaborators.OrlixPlatform || null;
       }
 
       function api() {
@@ -107,9 +134,14 @@
       // The session owns the document's life: new, open, save, dirty state,
       // history, recovery and the status bar. It is created at start.
       let session = null;
+      let sessionDialogs = null;
       let pagination = null;
       let preferences = null;
       let reflow = null;
+      let commands = null;
+      let keymap = null;
+      let ribbon = null;
+      const areas = new Map();
 
       // The settings record (recovery interval); read once at start.
       async function readPreferences() {
@@ -136,7 +168,7 @@
       }
 
       function createPaginationState() {
-        const controller = collaborators.OrlixDocumentPaginationStateController || scope.OrlixDocumentPaginationStateController;
+        const controller = collaborators.OrlixDocumentPaginationStateController;
         if (!controller) return null;
         return controller.create({
           pages,
@@ -152,13 +184,11 @@
       }
 
       function createSession() {
-        const sessions = collaborators.OrlixDocumentSession || scope.OrlixDocumentSession;
-        if (!sessions) throw new Error('The editor session module is missing.');
+        const sessions = collaborators.OrlixDocumentSession;
         pagination = createPaginationState();
         if (pagination) blocks.configure({ onSerialized: (html) => pagination.resetFromHtml(html) });
-        const journal = scope.OrlixAuthorshipJournal || null;
-        const dialogModule = scope.OrlixDocumentSessionDialogs;
-        const sessionDialogs = dialogModule ? dialogModule.create({ session: () => session, notify: toast }) : null;
+        const journal = collaborators.OrlixAuthorshipJournal;
+        sessionDialogs = collaborators.OrlixDocumentSessionDialogs.create({ session: () => session, notify: toast });
         return sessions.createSession({
           models,
           collector: blocks,
@@ -185,8 +215,11 @@
             return runtime.withHydratedPages(callback, { restore: true });
           },
           // The New, Properties and Word count dialogs and the History buttons.
-          dialogs: sessionDialogs ? sessionDialogs.dialogs : undefined,
-          onHistoryChange: (history) => { if (sessionDialogs) sessionDialogs.historyChanged(history); },
+          dialogs: sessionDialogs.dialogs,
+          onHistoryChange: (history) => {
+            sessionDialogs.historyChanged(history);
+            if (ribbon) ribbon.scheduleRefresh();
+          },
         });
       }
 
@@ -194,7 +227,7 @@
       // selection commands; positions on dehydrated pages come from the runtime.
       let selection = null;
       function createSelection() {
-        const module = collaborators.OrlixDocumentSelection || scope.OrlixDocumentSelection;
+        const module = collaborators.OrlixDocumentSelection;
         if (!module) return null;
         const runtime = () => {
           const engine = layoutEngine();
@@ -215,13 +248,16 @@
           pageForBlock: fromRuntime('findPageByBlockId', null),
           hydratePage: fromRuntime('ensurePageHydrated', false),
           onGoToPage: (index) => fromRuntime('ensurePageHydrated', false)(pages()[index]),
-          onSelectionChange: () => { if (session) session.refreshStatus(); },
+          onSelectionChange: () => {
+            if (session) session.refreshStatus();
+            if (ribbon) ribbon.scheduleRefresh();
+          },
         });
       }
 
       // Live rebalancing of the pages while typing, and page virtualization.
       function createLiveReflow() {
-        const module = collaborators.OrlixDocumentLiveReflow || scope.OrlixDocumentLiveReflow;
+        const module = collaborators.OrlixDocumentLiveReflow;
         if (!module || !layoutEngine()) return null;
         return module.create({
           layout: () => layoutEngine(),
@@ -236,7 +272,7 @@
       // Deleting (and typing over) a selection that spans blocks or pages.
       let selectionDelete = null;
       function createSelectionDelete() {
-        const module = collaborators.OrlixDocumentSelectionDelete || scope.OrlixDocumentSelectionDelete;
+        const module = collaborators.OrlixDocumentSelectionDelete;
         if (!module || !selection) return null;
         return module.create({
           selection,
@@ -255,24 +291,100 @@
         return requireSession().markDirty(value);
       }
 
-      // ---- wiring --------------------------------------------------------------------
+      // ---- the editor context ---------------------------------------------------------
 
       const insidePage = (target) => Boolean(target && target.closest && target.closest('#pageStack .page-content'));
-      const insideField = (target) => Boolean(target && target.closest
-        && target.closest('input, textarea, select, [role="dialog"], dialog'));
+
+      function area(name) {
+        const found = areas.get(name);
+        if (!found) throw new RangeError(`No editor area ${JSON.stringify(name)}`);
+        return found;
+      }
+
+      // What Escape closes, in this order: the history list, an open ribbon
+      // menu, a header or footer being edited in place.
+      const TRANSIENTS = [
+        { open: () => Boolean(sessionDialogs && sessionDialogs.isHistoryOpen()), close: () => sessionDialogs.closeHistoryList() },
+        { open: () => Boolean(ribbon && ribbon.anyMenuOpen()), close: () => ribbon.closeMenus() },
+        {
+          open: () => areas.has('headerFooter') && area('headerFooter').isEditing(),
+          close: () => area('headerFooter').finishInlineHeaderFooter({ focusBody: true }),
+        },
+      ];
+
+      function selectionInPage() {
+        const live = scope.getSelection && scope.getSelection();
+        if (live && live.rangeCount && insidePage(live.anchorNode && (live.anchorNode.nodeType === 1 ? live.anchorNode : live.anchorNode.parentNode))) return true;
+        return Boolean(selection && selection.currentRange());
+      }
+
+      // The context every area and command receives.
+      const editor = Object.freeze({
+        scope,
+        document: doc,
+        pages,
+        notify: toast,
+        translate: (key, fallback) => fallback,
+        platform,
+        getModel: () => (session ? session.getModel() : null),
+        layout: () => layoutEngine(),
+        session: () => session,
+        sessionDialogs: () => sessionDialogs,
+        selection: () => selection,
+        reflow: () => reflow,
+        pagination: () => pagination,
+        selectionDelete: () => selectionDelete,
+        commands: () => commands,
+        ribbon: () => ribbon,
+        markDirty: (value = true) => markDirty(value),
+        requestOpenPath: (path) => requestOpenPath(path),
+        area,
+        hasArea: (name) => areas.has(name),
+        hasTransient: () => TRANSIENTS.some((entry) => entry.open()),
+        closeTransient: () => {
+          const found = TRANSIENTS.find((entry) => entry.open());
+          if (found) found.close();
+          return Boolean(found);
+        },
+        canToggleFullScreen: () => platformModule.canToggleMaximize(scope),
+        toggleFullScreen: () => platformModule.toggleMaximize(scope),
+        selectionInPage,
+      });
+
+      // Registers the commands, mounts the areas in boot order, installs the
+      // keymap and renders the ribbon.
+      function mountAreas() {
+        commands = commandModule.create({
+          editor,
+          translate: editor.translate,
+          report: (error) => toast(errorText(error), 'error'),
+        });
+        commands.register(commandTable.COMMANDS);
+        ribbon = ribbonModule.create({ document: doc, commands, translate: editor.translate, objectKind: () => null });
+        areas.set('sessionDialogs', sessionDialogs);
+        for (const [name, global] of AREAS) {
+          const module = collaborators[global];
+          if (typeof module.mount === 'function') module.mount(editor);
+          areas.set(name, module);
+        }
+        keymap = keymapModule.create({
+          document: doc,
+          commands,
+          inPage: insidePage,
+          editingElsewhere: () => areas.has('headerFooter') && area('headerFooter').isEditing(),
+          objectSelected: () => false,
+          selectionInPage,
+        });
+        keymap.install();
+        const header = doc().querySelector('header.ribbon');
+        if (header) ribbon.render(header);
+        commands.onRun(() => ribbon.scheduleRefresh());
+      }
 
       function onInput(event) {
         if (!insidePage(event.target)) return;
         if (reflow) reflow.afterInput(event);
         session.onEditorChange('', { preserveLiveLayout: true });
-      }
-
-      function onKeyDown(event) {
-        if (event.isComposing || event.defaultPrevented) return;
-        const key = String(event.key || '').toLowerCase();
-        // Undo and redo belong to the document, not to a dialog's text field.
-        if ((key === 'z' || key === 'y') && insideField(event.target)) return;
-        session.handleKey(event);
       }
 
       // A layout command (Page Setup, breaks, headers) has changed the pages
@@ -297,22 +409,14 @@
           if (reflow) reflow.afterInput(event);
           session.compositionEnd();
         });
-        d.addEventListener('keydown', onKeyDown);
         d.addEventListener('orlix:layout-command', onLayoutCommand);
+        d.addEventListener('selectionchange', () => { if (ribbon) ribbon.scheduleRefresh(); });
         // Content-box key handlers, in their fixed order.
         if (selectionDelete) {
           stack.addEventListener('keydown', (event) => { selectionDelete.handleCrossBlockSelectionDeleteKey(event); });
           stack.addEventListener('beforeinput', (event) => { selectionDelete.handleCrossBlockSelectionBeforeInput(event); });
         }
         if (selection) selection.install();
-        const bind = (id, action) => {
-          const button = d.getElementById(id);
-          if (button) button.addEventListener('click', () => { action(); });
-        };
-        bind('fileNewButton', () => session.requestNew());
-        bind('fileOpenButton', () => session.requestOpen());
-        bind('fileSaveButton', () => session.saveCommand(false));
-        bind('fileSaveAsButton', () => session.saveCommand(true));
         session.recovery.listen(scope);
         const target = api();
         if (target && typeof target.onRequestSaveAndClose === 'function') {
@@ -359,6 +463,7 @@
         session = createSession();
         reflow = createLiveReflow();
         selectionDelete = createSelectionDelete();
+        mountAreas();
         await session.start({ openLaunch: false });
         bindControls();
         focusStart();
@@ -381,6 +486,10 @@
         reflow: () => reflow,
         selection: () => selection,
         selectionDelete: () => selectionDelete,
+        editor: () => editor,
+        commands: () => commands,
+        ribbon: () => ribbon,
+        keymap: () => keymap,
         state: () => {
           const current = session ? session.state() : null;
           const model = session ? session.getModel() : null;

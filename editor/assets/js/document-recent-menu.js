@@ -14,10 +14,10 @@
 
   root.OrlixModules.define('OrlixDocumentRecentMenu', {
     version: '1.0.0',
-    needs: [],
-    optional: ['OrlixDocumentProfile'],
-    create({ OrlixDocumentProfile: profile }, scope) {
-      const describe = root.OrlixModules.describe;
+    needs: ['OrlixModules'],
+    optional: [],
+    create({ OrlixModules: modules }, scope) {
+      const { describe } = modules;
 
       function lastSegment(path) {
         const parts = path.split(/[\\/]/);
@@ -168,34 +168,39 @@
         return Object.freeze({ show, close, isOpen, element: menu, settled: () => pending });
       }
 
-      // The entry page's menu: the platform facade's recent list, reopened
-      // through the main editor module (which asks about unsaved changes and
-      // shows any failure).
-      function mount(doc) {
-        const button = doc.getElementById('fileRecentButton');
-        if (!button) return null;
-        const editor = () => profile || scope.OrlixDocumentProfile || null;
-        return attach(button, {
-          list() {
-            const facade = scope.OrlixPlatform;
-            if (!facade || !facade.recentFiles) throw new Error('The platform has no recent files list.');
-            return facade.recentFiles.list();
-          },
-          open(path) {
-            const target = editor();
-            return target ? target.requestOpenPath(path) : null;
-          },
+      // File ▸ Recent files as a ribbon widget: the button and its list,
+      // filled from the platform's recent list; a chosen file is opened
+      // through the editor's command.
+      function mount(editor) {
+        if (!editor || typeof editor.ribbon !== 'function') throw new TypeError(`The recent files menu needs the editor context, got ${describe(editor)}`);
+        editor.ribbon().defineWidget('recentFiles', (item, tools) => {
+          const anchor = scope.document.createElement('div');
+          anchor.className = 'recent-menu-anchor';
+          const label = editor.commands().label('file.openRecent');
+          const button = tools.button(item, label, () => {});
+          button.title = label;
+          anchor.appendChild(button);
+          const menu = attach(button, {
+            list() {
+              const facade = editor.platform();
+              if (!facade || !facade.recentFiles) throw new Error('The platform has no recent files list.');
+              return facade.recentFiles.list();
+            },
+            open: (path) => editor.commands().run('file.openRecent', path),
+          });
+          button.addEventListener('click', () => { if (menu.isOpen()) tools.placeUnder(menu.element, button); });
+          tools.registerPopup({
+            isOpen: menu.isOpen,
+            close: () => menu.close(),
+            contains: (node) => Boolean(node) && (anchor.contains(node) || menu.element.contains(node)),
+          });
+          return anchor;
         });
+        return true;
       }
 
       return Object.freeze({ version: '1.0.0', TEXTS, LIMIT, menuEntries, attach, mount });
     },
   });
 
-  const page = root.document;
-  if (page && typeof page.getElementById === 'function') {
-    const begin = () => root.OrlixDocumentRecentMenu.mount(page);
-    if (page.readyState === 'loading') page.addEventListener('DOMContentLoaded', begin, { once: true });
-    else begin();
-  }
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1112,33 +1112,6 @@
 
         // ---- keys and installation ---------------------------------------------------------
 
-        // Keys typed into a dialog's or a panel's own field stay with it.
-        function inOtherField(target) {
-          if (!target || !target.closest || boxOf(target)) return false;
-          return Boolean(target.closest('input,textarea,select,dialog,[contenteditable="true"],[contenteditable=""]'));
-        }
-
-        function onKeyDown(event) {
-          if (event.defaultPrevented || event.isComposing || event.altKey) return;
-          if (!(event.ctrlKey || event.metaKey) || inOtherField(event.target)) return;
-          const key = String(event.key);
-          const lower = key.toLowerCase();
-          if (lower === 'a' && !event.shiftKey) {
-            if (!boxOf(event.target)) return;
-            event.preventDefault();
-            selectAll();
-          } else if (key === 'Home' && !event.shiftKey) {
-            event.preventDefault();
-            documentStart();
-          } else if (key === 'End' && !event.shiftKey) {
-            event.preventDefault();
-            documentEnd();
-          } else if (lower === 'g' && !event.shiftKey) {
-            event.preventDefault();
-            promptGoToPage();
-          }
-        }
-
         function onRemember(event) {
           if (event && event.type === 'mouseup' && state.drag) return;
           rememberSelection();
@@ -1173,7 +1146,6 @@
             [d, 'pointerup', onPointerUp],
             [d, 'pointercancel', onPointerCancel],
             [d, 'selectionchange', onSelectionChange],
-            [d, 'keydown', onKeyDown],
             [holder, 'keyup', onRemember],
             [holder, 'mouseup', onRemember],
             [d, 'pointerdown', onToolbarPointerDown],

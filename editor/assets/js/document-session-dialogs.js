@@ -1,9 +1,7 @@
-// The editor session's dialogs and ribbon entries: the "New document" dialog,
-// "Document properties", the word-count dialog, the history list that opens
-// under a History button, and the History groups (Undo, Redo, History) whose
-// buttons follow the edit history, plus File > Document > Properties and
-// Review > Proofing > Word count. Dialogs are in-page, answer with promises
-// and work from the keyboard: Enter confirms, Escape cancels.
+// The editor session's dialogs: the "New document" dialog, "Document
+// properties", the word-count dialog and the history list that opens under a
+// History button. Dialogs are in-page, answer with promises and work from the
+// keyboard: Enter confirms, Escape cancels.
 (function (root) {
   'use strict';
 
@@ -11,27 +9,18 @@
   const PAGE_SIZES = Object.freeze(['A4', 'Letter', 'Legal', 'A5', 'A3']);
   const ORIENTATIONS = Object.freeze(['portrait', 'landscape']);
   const MARGIN_PRESETS = Object.freeze(['normal', 'narrow', 'wide']);
-  const HISTORY_ACTIONS = Object.freeze(['undo', 'redo', 'show']);
-  // Ribbon tab order; a tab this module adds goes before the first later one.
   const POPOVER_GAP = 6;
   const POPOVER_MARGIN = 8;
-  const SVG_NS = 'http://www.w3.org/2000/svg';
-  const ICONS = Object.freeze({
-    undo: ['M9 14L4 9l5-5', 'M4 9h10a6 6 0 0 1 0 12h-3'],
-    redo: ['M15 14l5-5-5-5', 'M20 9H10a6 6 0 0 0 0 12h3'],
-    show: ['M4 6h10', 'M4 12h10', 'M4 18h10', 'M18 5v14', 'M16 17l2 2 2-2'],
-    wordCount: ['M4 5h16v14H4z', 'M7 9h3M7 12h6M7 15h4', 'M15 9l2 6'],
-  });
 
   root.OrlixModules.define('OrlixDocumentSessionDialogs', {
     version: '1.0.0',
-    needs: ['OrlixRibbonTabs', 'OrlixUiDialogs'],
+    needs: ['OrlixModules', 'OrlixUiDialogs'],
     optional: [],
     create(collaborators, scope) {
-      const { OrlixRibbonTabs: ribbonTabs, OrlixUiDialogs: uiDialogs } = collaborators;
+      const { OrlixModules: modules, OrlixUiDialogs: uiDialogs } = collaborators;
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-      const describe = root.OrlixModules.describe;
+      const { describe } = modules;
 
       // ---- decisions (no DOM) ---------------------------------------------------
 
@@ -153,18 +142,6 @@
         if (className) node.className = className;
         if (text !== undefined) node.textContent = text;
         return node;
-      }
-
-      function icon(paths) {
-        const svg = doc().createElementNS(SVG_NS, 'svg');
-        svg.setAttribute('viewBox', '0 0 24 24');
-        svg.setAttribute('aria-hidden', 'true');
-        for (const d of paths) {
-          const path = doc().createElementNS(SVG_NS, 'path');
-          path.setAttribute('d', d);
-          svg.appendChild(path);
-        }
-        return svg;
       }
 
       // A labelled form control.
@@ -393,117 +370,10 @@
         return list;
       }
 
-      // ---- ribbon ------------------------------------------------------------------------
-
-      const LABELS = Object.freeze({ undo: 'Undo', redo: 'Redo', show: 'History' });
-      const TITLES = Object.freeze({ undo: 'Undo (Ctrl+Z)', redo: 'Redo (Ctrl+Y)', show: 'History' });
-
-      function ribbonButton(id, label, title, paths, action) {
-        const button = element('button', 'ribbon-button');
-        button.type = 'button';
-        button.id = id;
-        button.title = title;
-        button.append(icon(paths), element('span', '', label));
-        // Keep the caret in the page while the ribbon is used.
-        button.addEventListener('pointerdown', (event) => event.preventDefault());
-        button.addEventListener('mousedown', (event) => event.preventDefault());
-        button.addEventListener('click', () => action(button));
-        return button;
-      }
-
-      function ribbonGroup(labelText, buttons, key) {
-        const group = element('div', 'ribbon-group');
-        group.setAttribute('role', 'group');
-        group.setAttribute('aria-label', labelText);
-        if (key) group.dataset.sessionGroup = key;
-        const row = element('div', 'ribbon-group-buttons');
-        row.append(...buttons);
-        group.append(row, element('span', 'ribbon-group-label', labelText));
-        return group;
-      }
-
-      function isHistoryGroup(group) {
-        const caption = group.querySelector(':scope > .ribbon-group-label');
-        return group.getAttribute('aria-label') === 'History' || Boolean(caption && caption.textContent.trim() === 'History');
-      }
-
-      // Creates the ribbon part of an instance; `run(action, button)` carries out
-      // a History button's action.
-      function createRibbon(run, commands) {
-        let last = null;
-        let observer = null;
-
-        function historyButton(action, key) {
-          if (!HISTORY_ACTIONS.includes(action)) throw new RangeError(`Unknown history action ${describe(action)}`);
-          const id = `${key}History${action[0].toUpperCase()}${action.slice(1)}Button`;
-          const button = ribbonButton(id, LABELS[action], TITLES[action], ICONS[action], (target) => run(action, target));
-          button.dataset.historyAction = action;
-          if (action === 'show') {
-            button.setAttribute('aria-haspopup', 'dialog');
-            button.setAttribute('aria-expanded', 'false');
-          }
-          return button;
-        }
-
-        // Every tab but File begins with History; a tab that made its own keeps it.
-        function addHistoryGroup(panel) {
-          const key = panel.dataset.panel || panel.id;
-          if (!key || key === 'file' || panel.querySelector('[data-session-group="history"]')) return false;
-          if (Array.from(panel.querySelectorAll(':scope > .ribbon-group')).some(isHistoryGroup)) return false;
-          const group = ribbonGroup('History', HISTORY_ACTIONS.map((action) => historyButton(action, key)), 'history');
-          panel.prepend(group);
-          return true;
-        }
-
-        function applyStates() {
-          const states = historyButtonStates(last);
-          for (const button of doc().querySelectorAll('[data-history-action]')) {
-            const action = button.dataset.historyAction;
-            if (Object.prototype.hasOwnProperty.call(states, action)) button.disabled = !states[action];
-          }
-        }
-
-        function scan() {
-          for (const panel of doc().querySelectorAll('.ribbon > .ribbon-panel')) addHistoryGroup(panel);
-          applyStates();
-        }
-
-        function mount() {
-          const d = doc();
-          const ribbon = d && d.querySelector('.ribbon');
-          if (!ribbon || observer) return false;
-          const review = ribbonTabs.ensureTab('review', 'Review');
-          if (review && !review.querySelector('#reviewWordCountButton')) {
-            review.appendChild(ribbonGroup('Proofing', [
-              ribbonButton('reviewWordCountButton', 'Word count', 'Word count', ICONS.wordCount, () => commands.wordCount()),
-            ], 'proofing'));
-          }
-          const properties = d.getElementById('fileDocumentPropertiesButton');
-          if (properties) properties.addEventListener('click', () => commands.properties());
-          scan();
-          // Tabs made later by other modules get their History group too.
-          observer = new scope.MutationObserver(() => scan());
-          observer.observe(ribbon, { childList: true });
-          return true;
-        }
-
-        function refresh(history) {
-          last = history || null;
-          applyStates();
-          if (popover && popover.history === last) {
-            fillHistoryList(popover.element, last, (index) => {
-              closeHistoryList();
-              commands.restore(index);
-            });
-          }
-        }
-
-        return { mount, refresh, historyButton, states: () => historyButtonStates(last) };
-      }
-
       // options: session() -> the editor session (read late: the session is
       // made after this), notify(text, kind) for failures of a command.
-      // Returns {dialogs, historyChanged(history), ribbon, openHistoryList}.
+      // Returns {dialogs, historyChanged(history), openHistoryList(anchor),
+      // toggleHistoryList(anchor), isHistoryOpen(), closeHistoryList()}.
       function create(options = {}) {
         if (!isRecord(options) || !isFn(options.session)) {
           throw new TypeError(`OrlixDocumentSessionDialogs.create needs a session getter, got ${describe(options && options.session)}`);
@@ -521,37 +391,29 @@
             return Promise.resolve();
           }
         };
-        const commands = {
-          properties: () => attempt(() => { const s = session(); return s ? s.showProperties() : null; }),
-          wordCount: () => attempt(() => { const s = session(); return s ? s.showWordCount() : null; }),
-          restore: (index) => { const s = session(); if (s) s.restoreHistory(index); },
-        };
-        const ribbon = createRibbon((action, button) => {
-          const s = session();
-          if (!s) return;
-          if (action === 'undo') attempt(() => s.undo());
-          else if (action === 'redo') attempt(() => s.redo());
-          else if (popover && popover.anchor === button) closeHistoryList();
-          else openHistoryList(button, s);
-        }, commands);
-        const d = doc();
-        if (d && d.readyState === 'loading') d.addEventListener('DOMContentLoaded', () => ribbon.mount(), { once: true });
-        else if (d) ribbon.mount();
-        // Escape closes the history list wherever the focus is.
-        if (d) {
-          d.addEventListener('keydown', (event) => {
-            if (event.key === 'Escape' && popover) {
-              event.preventDefault();
-              closeHistoryList();
-            }
-          });
+        // The History button's list: opened under its button, closed by a
+        // second press, by Escape or by a press elsewhere.
+        function toggleHistoryList(anchor) {
+          if (popover && (!anchor || popover.anchor === anchor)) return closeHistoryList();
+          if (!anchor) throw new TypeError('The history list opens under its button; none was given.');
+          return Boolean(openHistoryList(anchor, session()));
         }
         return {
           dialogs: { newDocument: showNewDocument, properties: showProperties, wordCount: showWordCount },
-          historyChanged: (history) => ribbon.refresh(history),
-          ribbon,
+          historyChanged: (history) => {
+            if (popover && popover.history === history) {
+              fillHistoryList(popover.element, history, (index) => {
+                closeHistoryList();
+                const s = session();
+                if (s) s.restoreHistory(index);
+              });
+            }
+          },
           openHistoryList: (anchor) => openHistoryList(anchor, session()),
+          toggleHistoryList,
+          isHistoryOpen: () => Boolean(popover),
           closeHistoryList,
+          attempt,
         };
       }
 

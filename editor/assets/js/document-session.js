@@ -746,22 +746,6 @@
         // ---- keyboard -------------------------------------------------------------------
 
         // Ctrl or Cmd with Z, Shift+Z, Y, S, Shift+S, O, N. Returns true when handled.
-        function handleKey(event) {
-          if (!event || event.isComposing || event.altKey || !(event.ctrlKey || event.metaKey)) return false;
-          const key = String(event.key || '').toLowerCase();
-          const act = {
-            z: () => (event.shiftKey ? redo() : undo()),
-            y: () => redo(),
-            s: () => saveCommand(event.shiftKey),
-            o: () => requestOpen(),
-            n: () => requestNew(),
-          }[key];
-          if (!act) return false;
-          if (isFn(event.preventDefault)) event.preventDefault();
-          act();
-          return true;
-        }
-
         return {
           start,
           openLaunchProject,
@@ -796,7 +780,6 @@
           wordCountFigures,
           refreshStatus,
           refreshWordCount,
-          handleKey,
           compositionStart: () => pending.compositionStart(),
           compositionEnd: () => pending.compositionEnd(),
           history,

@@ -124,15 +124,21 @@
   root.OrlixModules.define('OrlixDocumentStyleEditorUI', {
     version: '1.0.0',
     needs: ['OrlixDocumentStyles'],
-    optional: ['OrlixDocumentProfile', 'OrlixDocumentModel', 'OrlixDocumentEditCommit'],
+    optional: ['OrlixDocumentModel', 'OrlixDocumentEditCommit'],
     create({
       OrlixDocumentStyles: styleModule,
-      OrlixDocumentProfile: profileModule,
       OrlixDocumentModel: models,
       OrlixDocumentEditCommit: commits,
     }, scope) {
       const doc = () => scope.document;
-      const profile = () => profileModule || scope.OrlixDocumentProfile || null;
+      let context = null;
+      const profile = () => context;
+      // The editor context arrives when the main module mounts this area.
+      function mount(editor) {
+        if (!editor || typeof editor.getModel !== 'function') throw new TypeError('This area needs the editor context.');
+        context = editor;
+        return true;
+      }
       const model = () => (profile() ? profile().getModel() : null);
       const engine = () => (profile() && typeof profile().layout === 'function' ? profile().layout() : null);
       const runtime = () => {
@@ -426,6 +432,7 @@
       }
 
       return {
+        mount,
         PREVIEW_TEXT,
         styleSummary,
         basedOnChoices,

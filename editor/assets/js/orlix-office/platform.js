@@ -886,22 +886,21 @@
         }
       }
 
-      // F11 maximises the main desktop window (the web view has no full screen of its own).
-      function bindMaximizeKey(global) {
+      // F11 (through the keymap) maximises the main desktop window: the web
+      // view has no full screen of its own.
+      let maximizing = false;
+      function canToggleMaximize(global) {
         const win = currentWindow(global);
-        if (!win || win.label !== 'main' || !isFn(win.toggleMaximize) || !isFn(global.addEventListener)) return false;
-        let toggling = false;
-        global.addEventListener('keydown', (event) => {
-          if (event.key !== 'F11') return;
-          event.preventDefault();
-          if (event.repeat || toggling) return;
-          toggling = true;
-          Promise.resolve()
-            .then(() => win.toggleMaximize())
-            .catch((error) => { global.console.error('[Orlix] Full screen:', error); })
-            .finally(() => { toggling = false; });
-        }, true);
-        return true;
+        return Boolean(win && win.label === 'main' && isFn(win.toggleMaximize));
+      }
+
+      function toggleMaximize(global) {
+        if (!canToggleMaximize(global) || maximizing) return Promise.resolve(false);
+        maximizing = true;
+        return Promise.resolve()
+          .then(() => currentWindow(global).toggleMaximize())
+          .then(() => true)
+          .finally(() => { maximizing = false; });
       }
 
       function install(global, options) {
@@ -915,7 +914,6 @@
         for (const alias of Array.isArray(opts.aliases) ? opts.aliases : []) defineGlobal(global, alias, facade);
         const page = global.document && global.document.documentElement;
         if (page && isFn(page.setAttribute)) page.setAttribute('data-platform', facade.mode);
-        if (facade.mode === 'desktop') bindMaximizeKey(global);
         return facade;
       }
 
@@ -924,6 +922,8 @@
         MIME_TYPES,
         PRIVATE_CLIPBOARD_TYPE,
         install,
+        canToggleMaximize,
+        toggleMaximize,
         createFacade,
         createWebPrimitives,
         normalizeConfig,
