@@ -130,19 +130,33 @@ test('attach refuses a missing button or missing functions, naming what it got',
   assert.throws(() => module.attach(button, { list() {} }), /needs list\(\) and open\(path\) functions/);
 });
 
-test('the page menu lists the platform facade\'s recent files and opens through the main editor module', async () => {
-  const window = parseHTML('<!doctype html><html><body><div><button id="fileRecentButton">Recent files</button></div></body></html>');
-  const opened = [];
-  const scope = loadEditorScripts(['editor/assets/js/document-recent-menu.js'], {
-    document: window.document,
-    OrlixPlatform: { recentFiles: { list: async () => [{ path: '/docs/Essay.owrite', name: 'Essay.owrite' }] } },
-    OrlixDocumentProfile: { requestOpenPath: async (path) => { opened.push(path); return null; } },
-  });
-  assert.ok(window.document.getElementById('fileRecentButtonMenu'), 'mounted at load');
-  window.document.getElementById('fileRecentButton').dispatchEvent(new window.Event('click', { bubbles: true }));
+test('as a ribbon widget the menu lists the platform\'s recent files and opens the chosen one through the editor\'s command', async () => {
+  const window = parseHTML('<!doctype html><html><body><div id="group"></div></body></html>');
+  const ran = [];
+  const popups = [];
+  let factory = null;
+  const scope = loadEditorScripts(['editor/assets/js/document-recent-menu.js'], { document: window.document });
+  const editor = {
+    platform: () => ({ recentFiles: { list: async () => [{ path: '/docs/Essay.owrite', name: 'Essay.owrite' }] } }),
+    commands: () => ({ label: () => 'Recent files', run: async (id, args) => { ran.push([id, args]); } }),
+    ribbon: () => ({ defineWidget: (name, made) => { assert.equal(name, 'recentFiles'); factory = made; } }),
+  };
+  scope.OrlixDocumentRecentMenu.mount(editor);
+  const tools = {
+    button: (item, label) => { const b = window.document.createElement('button'); b.id = item.id; b.textContent = label; return b; },
+    registerPopup: (popup) => popups.push(popup),
+    placeUnder: () => {},
+  };
+  window.document.getElementById('group').appendChild(factory({ id: 'fileRecentButton' }, tools));
+  const button = window.document.getElementById('fileRecentButton');
+  button.dispatchEvent(new window.Event('click', { bubbles: true }));
   await settle();
+  assert.equal(popups.length, 1);
+  assert.equal(popups[0].isOpen(), true);
+  assert.equal(popups[0].contains(button), true, 'a press on its own button leaves it to the button');
   window.document.querySelector('#fileRecentButtonMenu button[data-path]').dispatchEvent(new window.Event('click', { bubbles: true }));
   await settle();
-  assert.deepEqual(opened, ['/docs/Essay.owrite']);
-  assert.equal(typeof scope.OrlixDocumentRecentMenu.mount, 'function');
+  assert.deepEqual(ran, [['file.openRecent', '/docs/Essay.owrite']]);
+  assert.equal(popups[0].isOpen(), false);
+  assert.throws(() => scope.OrlixDocumentRecentMenu.mount({}), /needs the editor context/);
 });

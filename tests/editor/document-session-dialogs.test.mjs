@@ -3,14 +3,9 @@
 // the list opens, the word-count rows and which History buttons are usable.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadEditorScripts, plain } from './load.mjs';
+import { loadModules, plain } from './load.mjs';
 
-const scope = loadEditorScripts([
-  'editor/assets/js/document-history.js',
-  'editor/assets/js/orlix-office/ribbon-tabs.js',
-  'editor/assets/js/orlix-office/ui-dialogs.js',
-  'editor/assets/js/document-session-dialogs.js',
-]);
+const scope = loadModules(['OrlixDocumentHistory', 'OrlixDocumentSessionDialogs']);
 const dialogs = scope.OrlixDocumentSessionDialogs;
 
 // A real edit history over a model whose html the test sets.

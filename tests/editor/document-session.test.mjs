@@ -253,22 +253,6 @@ test('properties, word count, status bar and the export command', async () => {
   assert.match(b.notes.at(-1)[1], /^Export failed\. ODT export is not available/);
 });
 
-test('keyboard commands: Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save; composing keys are left alone', async () => {
-  const b = boot();
-  await b.session.start();
-  b.type('abc');
-  const key = (k, extra = {}) => b.session.handleKey({ key: k, ctrlKey: true, preventDefault() {}, ...extra });
-  assert.equal(key('z'), true);
-  assert.doesNotMatch(b.content().textContent, /abc/);
-  assert.equal(key('y'), true);
-  assert.match(b.content().textContent, /abc/);
-  assert.equal(key('s', { isComposing: true }), false);
-  assert.equal(key('q'), false);
-  key('s');
-  await settle();
-  assert.equal(b.calls.filter(([k]) => k === 'saveFile').length, 1);
-});
-
 test('a recovery snapshot after a commit patches the marked page instead of serializing every page', async () => {
   const recoveryStore = { value: null };
   const b = boot({ recoveryStore });

@@ -1,53 +1,15 @@
-// Logic of the Home tab, the style editor and in-place header editing that
-// needs no page: the shortcut table, style editor drafts and based-on
-// choices, header markup cleaning and the "link to previous" chain.
+// Logic of the style editor and in-place header editing that needs no page:
+// style editor drafts and based-on choices, header markup cleaning and the
+// "link to previous" chain.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadEditorScripts, plain } from './load.mjs';
+import { loadModules, plain } from './load.mjs';
 import { domGlobals } from './dom.mjs';
 
-const scope = loadEditorScripts([
-  'editor/assets/js/document-units.js',
-  'editor/assets/js/document-ids.js',
-  'editor/assets/js/document-outline-numbering.js',
-  'editor/assets/js/document-style-defaults.js',
-  'editor/assets/js/document-page-setup.js',
-  'editor/assets/js/document-style-runtime.js',
-  'editor/assets/js/document-header-footer-editing.js',
-  'editor/assets/js/document-edit-commit.js',
-  'editor/assets/js/document-style-editor-ui.js',
-  'editor/assets/js/orlix-office/ribbon-tabs.js',
-  'editor/assets/js/orlix-office/ribbon-menus.js',
-  'editor/assets/js/document-home-ribbon-ui.js',
-]);
-const ribbon = scope.OrlixDocumentHomeRibbonUI;
+const scope = loadModules(['OrlixDocumentStyles', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'], domGlobals());
 const editor = scope.OrlixDocumentStyleEditorUI;
 const headers = scope.OrlixDocumentHeaderFooterEditing;
 const runtime = scope.OrlixDocumentStyles;
-
-test('keyboard shortcuts of the Home commands', () => {
-  const key = (key, extra = {}) => ({ key, code: '', ctrlKey: true, altKey: false, shiftKey: false, metaKey: false, ...extra });
-  const CASES = [
-    [key('b'), ['format', 'bold']],
-    [key('B'), ['format', 'bold']],
-    [key('i', { ctrlKey: false, metaKey: true }), ['format', 'italic']],
-    [key('u'), ['format', 'underline']],
-    [key('1', { altKey: true, code: 'Digit1' }), ['style', 'heading1']],
-    // Alt may change the character: the physical key decides.
-    [key('¡', { altKey: true, code: 'Digit1' }), ['style', 'heading1']],
-    [key('3', { altKey: true, code: 'Digit3' }), ['style', 'heading3']],
-    [key('4', { altKey: true, code: 'Digit4' }), null],
-    [key('1', { code: 'Digit1' }), null],
-    [key('b', { altKey: true }), null],
-    [key('b', { shiftKey: true }), null],
-    [key('b', { ctrlKey: false }), null],
-    [key('b', { isComposing: true }), null],
-  ];
-  for (const [event, expected] of CASES) {
-    const found = ribbon.shortcutFor(event);
-    assert.deepEqual(found ? plain(found.action) : null, expected, JSON.stringify(event));
-  }
-});
 
 test('the styles a style may be based on leave out itself, its descendants and the other type', () => {
   const styles = plain(scope.OrlixDocumentStyleDefaults.normalizeAllStyles({

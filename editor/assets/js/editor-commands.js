@@ -84,8 +84,13 @@
         // Runs a command. A disabled command does nothing and gives
         // {ran: false}; a failure is reported and given as {ran: false, error};
         // otherwise {ran: true, value} once the command (and its promise) is done.
-        async function run(id, args, source) {
-          const command = get(id);
+        // An unknown id is misuse and throws at once.
+        function run(id, args, source) {
+          return execute(get(id), args, source);
+        }
+
+        async function execute(command, args, source) {
+          const id = command.id;
           if (!enabled(id, args)) return { ran: false, reason: 'disabled' };
           try {
             const value = await command.run(editor, args, source || null);

@@ -352,12 +352,7 @@ function fakeWindowScope(toggle) {
     addEventListener: (type, handler) => listeners.push({ type, handler }),
     __VELAR__: { window: { getCurrentWindow: () => ({ label: 'main', toggleMaximize: toggle }) } },
   });
-  const press = (init = {}) => {
-    const event = { key: 'F11', repeat: false, prevented: false, preventDefault() { this.prevented = true; }, ...init };
-    for (const { type, handler } of listeners) if (type === 'keydown') handler(event);
-    return event;
-  };
-  return { scope, page, press, listeners, logged };
+  return { scope, page, listeners, logged };
 }
 
 test('install publishes the facade, the legacy API and the aliases and marks the page', () => {
@@ -373,50 +368,42 @@ test('install publishes the facade, the legacy API and the aliases and marks the
   assert.throws(() => scope.OrlixOfficePlatform.install(scope, { mode: 'web', api }), /OrlixPlatform is defined twice/);
 });
 
-test('F11 toggles maximisation of the main window once per press, never overlapping', async () => {
+test('maximising the main window: one toggle at a time, and a failed one does not block the next', async () => {
   const pending = [];
-  const { scope, press, logged, page } = fakeWindowScope(() => {
+  const { scope } = fakeWindowScope(() => {
     const step = deferred();
     pending.push(step);
     return step.promise;
   });
-  scope.OrlixOfficePlatform.install(scope, { mode: 'desktop', api: {} });
-  assert.equal(page.attributes['data-platform'], 'desktop');
-
-  assert.equal(press({ key: 'F10' }).prevented, false);
-  assert.equal(press().prevented, true);
+  const platform = scope.OrlixOfficePlatform;
+  assert.equal(platform.canToggleMaximize(scope), true);
+  const first = platform.toggleMaximize(scope);
   await settle();
   assert.equal(pending.length, 1);
-  assert.equal(press().prevented, true, 'a press during a running toggle is swallowed');
-  await settle();
+  assert.equal(await platform.toggleMaximize(scope), false, 'a toggle while one runs is refused');
   assert.equal(pending.length, 1);
   pending[0].resolve();
+  assert.equal(await first, true);
+  const second = platform.toggleMaximize(scope);
   await settle();
-  press({ repeat: true });
-  await settle();
-  assert.equal(pending.length, 1, 'key repeats are ignored');
-  press();
-  await settle();
-  assert.equal(pending.length, 2);
   pending[1].reject(new Error('no window manager'));
+  await assert.rejects(second, /no window manager/);
+  const third = platform.toggleMaximize(scope);
   await settle();
-  assert.equal(logged.errors.length, 1);
-  assert.equal(logged.errors[0][0], '[Orlix] Full screen:');
-  press();
-  await settle();
-  assert.equal(pending.length, 3, 'a failed toggle does not block the key');
+  assert.equal(pending.length, 3, 'a failed toggle does not block the next');
+  pending[2].resolve();
+  assert.equal(await third, true);
 });
 
-test('F11 is left alone in web mode and in windows other than the main one', () => {
+test('only the main desktop window can be maximised, and installing binds no key', () => {
   const web = fakeWindowScope(async () => {});
-  web.scope.OrlixOfficePlatform.install(web.scope, { mode: 'web', api: {} });
-  assert.equal(web.listeners.length, 0);
+  web.scope.OrlixOfficePlatform.install(web.scope, { mode: 'desktop', api: {} });
+  assert.equal(web.listeners.length, 0, 'keys belong to the editor keymap');
 
-  const listeners = [];
   const other = load({
-    addEventListener: (type, handler) => listeners.push({ type, handler }),
     __VELAR__: { window: { getCurrentWindow: () => ({ label: 'print-1', toggleMaximize: async () => {} }) } },
   });
-  other.OrlixOfficePlatform.install(other, { mode: 'desktop', api: {} });
-  assert.equal(listeners.length, 0);
+  assert.equal(other.OrlixOfficePlatform.canToggleMaximize(other), false);
+  const none = load({});
+  assert.equal(none.OrlixOfficePlatform.canToggleMaximize(none), false);
 });

@@ -1,0 +1,95 @@
+// Contracts between the editor's parts that no single module test sees: the
+// entry page's boot list gives every module what it needs before it is
+// defined, no module reads another module's global without declaring it,
+// every host command the editor invokes is declared by the host, and every
+// keymap entry and ribbon item names a command that exists.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { bootList, moduleDeclarations, stripSource, loadModules, repoRoot } from './load.mjs';
+
+const read = (file) => readFileSync(path.join(repoRoot, file), 'utf8');
+const BOOT = bootList();
+// Globals put in place by an installer rather than by a module definition.
+const INSTALLED = new Map([['OrlixPlatform', 'editor/assets/js/orlix-office/web-platform.js']]);
+
+test('the boot list defines every module after everything it needs', () => {
+  const defined = new Set(['OrlixModules']);
+  const problems = [];
+  for (const file of BOOT) {
+    for (const module of moduleDeclarations(file)) {
+      for (const need of module.needs) {
+        if (!defined.has(need)) problems.push(`${module.name} (${file}) needs ${need}, which is defined later or nowhere`);
+      }
+      defined.add(module.name);
+    }
+    for (const [global, installer] of INSTALLED) if (installer === file) defined.add(global);
+  }
+  assert.deepEqual(problems, []);
+  assert.ok(BOOT.at(-2).endsWith('document-profile.js'), 'the main module comes after every area it mounts');
+});
+
+const GLOBAL_OWNERS = new Set(['root', 'scope', 'global', 'globalThis', 'window', 'self', 'win', 'page']);
+
+test('no module reads a global it has not declared', () => {
+  const problems = [];
+  for (const file of BOOT) {
+    const declarations = moduleDeclarations(file);
+    const declared = new Set(['OrlixModules', ...declarations.flatMap((module) => [...module.needs, ...module.optional])]);
+    const { code } = stripSource(read(file));
+    for (const match of code.matchAll(/(\b[A-Za-z_$][\w$]*\s*\.\s*)?\bOrlix[A-Z][A-Za-z0-9]*\b(\s*:)?/g)) {
+      const [text, owner, colon] = match;
+      const name = /Orlix[A-Z][A-Za-z0-9]*/.exec(text)[0];
+      const ownerName = owner ? owner.replace(/[\s.]/g, '') : '';
+      if (ownerName === 'root' && name === 'OrlixModules' && code.startsWith('.define', match.index + text.length)) continue;
+      // A collaborator: a destructured parameter or a property of the
+      // collaborators record, declared by the module.
+      if (!GLOBAL_OWNERS.has(ownerName) && declared.has(name)) continue;
+      problems.push(`${file}: ${text.trim()}`);
+    }
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('the checker itself finds undeclared reads', () => {
+  const { code } = stripSource("const a = scope.OrlixDocumentProfile; // OrlixIgnored\nconst b = 'OrlixQuoted';");
+  assert.match(code, /scope\.OrlixDocumentProfile/);
+  assert.doesNotMatch(code, /OrlixIgnored|OrlixQuoted/);
+});
+
+test('every host command the editor invokes is declared by the host', () => {
+  const declared = new Set();
+  for (const file of ['host/app/host_commands.cpp', 'host/app/shell_services.cpp']) {
+    for (const match of read(file).matchAll(/table\.declare\("([^"]+)"/g)) declared.add(match[1]);
+  }
+  assert.ok(declared.has('write_project') && declared.has('window.toggleMaximize'), 'the host tables were read');
+  const invoked = new Map();
+  for (const file of BOOT) {
+    for (const match of read(file).matchAll(/\binvoke\(\s*'([^']+)'/g)) invoked.set(match[1], file);
+  }
+  assert.ok(invoked.size > 10, `the editor's invocations were found (${invoked.size})`);
+  const missing = Array.from(invoked).filter(([name]) => !declared.has(name)).map(([name, file]) => `${name} (${file})`);
+  assert.deepEqual(missing, []);
+});
+
+test('every keymap entry and every ribbon item names a command that exists', () => {
+  const scope = loadModules(['OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbonLayout', 'OrlixEditorRibbonIcons']);
+  const ids = new Set(scope.OrlixEditorCommandTable.COMMANDS.map((command) => command.id));
+  assert.equal(ids.size, scope.OrlixEditorCommandTable.COMMANDS.length, 'each command is defined once');
+  const unknownKeys = scope.OrlixEditorKeymap.SHORTCUTS.filter((entry) => !ids.has(entry.command)).map((entry) => entry.keys);
+  assert.deepEqual([...unknownKeys], []);
+  const layout = scope.OrlixEditorRibbonLayout;
+  const problems = [];
+  const items = [...layout.HISTORY_GROUP.items, ...layout.TABS.flatMap((tab) => tab.groups.flatMap((group) => group.items))];
+  for (const item of items) {
+    if (item.command && !ids.has(item.command)) problems.push(`button ${item.id}: ${item.command}`);
+    if (item.icon && !scope.OrlixEditorRibbonIcons.has(item.icon)) problems.push(`icon ${item.icon}`);
+    if (Array.isArray(item.entries)) {
+      for (const entry of item.entries) if (!ids.has(entry.command)) problems.push(`menu ${item.id}: ${entry.command}`);
+    }
+  }
+  assert.deepEqual(problems, []);
+  const buttonIds = items.filter((item) => item.id && !item.id.startsWith('History')).map((item) => item.id);
+  assert.equal(new Set(buttonIds).size, buttonIds.length, 'ribbon ids are unique');
+});
