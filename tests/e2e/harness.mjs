@@ -36,6 +36,8 @@
 //   app.keys(...keys)            presses the keys together and releases them in
 //                                reverse order, e.g. app.keys(Key.Control, 's')
 //   app.title()                  the page title as WebDriver reports it
+//   app.resize(width, height)    sets the main window's size and waits until the
+//                                page has taken it
 //   app.windows()                the app's top-level X windows [{id, title,
 //                                mapped, deletable}], title = the GTK window title
 //   app.windowTitle()            the GTK title of the main window
@@ -338,6 +340,8 @@ export class WebDriver {
 
   getTitle() { return this.request('GET', this.sessionRoute('/title')); }
 
+  setWindowRect(rect) { return this.request('POST', this.sessionRoute('/window/rect'), rect); }
+
   screenshot() { return this.request('GET', this.sessionRoute('/screenshot')); }
 }
 
@@ -471,6 +475,10 @@ export async function startApp(options = {}) {
     app.type = async (target, text) => session.sendKeys(await element(target), text);
     app.keys = (...keys) => session.performKeys(keys);
     app.title = () => session.getTitle();
+    app.resize = async (width, height) => {
+      await session.setWindowRect({ width, height });
+      return app.waitFor((w, h) => Math.abs(window.innerWidth - w) < 40 && Math.abs(window.innerHeight - h) < 120, 5000, width, height);
+    };
     app.alive = () => Boolean(parts.appPid) && processRunning(parts.appPid);
     app.waitForExit = async (timeoutMs = 10000) => {
       const until = Date.now() + timeoutMs;

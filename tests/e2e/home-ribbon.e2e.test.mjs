@@ -99,7 +99,7 @@ describe('styles from the Home tab', () => {
     await app.run((html) => window.__edit.load(html), '<p data-doc-block-id="a">Rivers</p><p data-doc-block-id="b">Deltas</p><p data-doc-block-id="c">Body text</p>');
     await app.click('#ribbonTabHome');
     await app.click('#homeNumberingButton');
-    await app.click(await app.run(() => [...document.querySelectorAll('#ribbonPanelHome [role="menuitem"]')]
+    await app.click(await app.run(() => [...document.querySelectorAll('#ribbonPanelHome [role^="menuitem"]')]
       .find((item) => item.textContent === 'Heading')));
     const toggled = await app.waitFor(() => {
       const toasts = [...document.querySelectorAll('#toastRegion .orlix-toast')].map((t) => t.textContent);
@@ -229,8 +229,8 @@ describe('pages from the Insert and Layout tabs', () => {
     await app.run((id, at) => window.__edit.caretAt(id, at), 'b', 0);
     await app.click('#ribbonTabLayout');
     await app.click('#layoutBreaksButton');
-    await app.click(await app.run(() => [...document.querySelectorAll('.ribbon-panel [role="menuitem"]')]
-      .find((item) => item.textContent === 'Section break: Next page')));
+    await app.click(await app.run(() => [...document.querySelectorAll('.ribbon-panel [role^="menuitem"]')]
+      .find((item) => item.textContent === 'Section break')));
     const result = await app.run(() => {
       const model = window.OrlixDocumentProfile.getModel();
       return {

@@ -26,7 +26,8 @@ describe('page setup commands', () => {
     t.layout(source || t.generate({ seed: 31, paragraphs: 40, maxWords: 150 }));
     return t.pages().length;
   }, html);
-  const menuItem = (label) => [...document.querySelectorAll('.ribbon-panel [role="menuitem"]')].find((item) => item.textContent === label) || null;
+  const menuItem = (label) => [...document.querySelectorAll('.ribbon-panel [role^="menuitem"]')]
+    .find((item) => item.querySelector('.ribbon-menu-label').textContent === label) || null;
 
   it('applies a margin preset from the Layout tab', async () => {
     const before = await prepare();

@@ -212,8 +212,8 @@ describe('a package on the command line: open, Ctrl+S, a file changed on disk, t
   it('shows the owner and the verified signature in the evidence dialog opened from the ribbon', async () => {
     assert.deepEqual(await app.run(() => [
       document.querySelector('#evidenceOfAuthorshipButton').textContent.trim(),
-      document.querySelector('#ribbonGroupEvidenceLabel').textContent.trim(),
-    ]), ['Evidence of Authorship', 'Authorship']);
+      document.querySelector('#evidenceOfAuthorshipButton').closest('.ribbon-group').querySelector('.ribbon-group-label').textContent.trim(),
+    ]), ['Evidence of Authorship', 'Evidence']);
     await app.click('#ribbonTabFile');
     await app.click('#evidenceOfAuthorshipButton');
     const shown = await app.waitFor(() => {

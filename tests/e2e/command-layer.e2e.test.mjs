@@ -1,0 +1,185 @@
+// The command layer in the real app: every shortcut of the keymap, pressed
+// with real keys in its place, reaches its command; the ribbon keeps one
+// height across tabs and one row of groups at 1024 px; its menus close on
+// Escape, on a press outside and when another opens, and mark the current
+// choice; tooltips name the command and its shortcut; Help ▸ About opens
+// the About box.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key, startApp } from './harness.mjs';
+import { installPageHelpers } from './editing-helpers.mjs';
+
+const TWO_PARAGRAPHS = '<p data-doc-block-id="a">alpha beta</p><p data-doc-block-id="b">gamma delta</p>';
+
+describe('the keymap in the real engine', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installPageHelpers(app);
+    await app.run((html) => window.__edit.load(html), TWO_PARAGRAPHS);
+  });
+  after(async () => { if (app) await app.close(); });
+
+  // The commands' work is stood in for while keys are pressed, so Ctrl+O and
+  // Ctrl+N open no dialog; the keymap's routing is what is looked at here.
+  const record = () => {
+    const commands = window.OrlixDocumentProfile.commands();
+    window.__ran = [];
+    window.__realRun = window.__realRun || commands.run;
+    commands.run = (id, args) => { window.__ran.push(args === undefined ? id : `${id}:${args}`); return Promise.resolve({ ran: true }); };
+    return true;
+  };
+  const restore = () => {
+    window.OrlixDocumentProfile.commands().run = window.__realRun;
+    return true;
+  };
+
+  it('each shortcut reaches its command where its condition holds', async () => {
+    const CASES = [
+      [[Key.Control, 'b'], 'format.bold'],
+      [[Key.Control, 'i'], 'format.italic'],
+      [[Key.Control, 'u'], 'format.underline'],
+      [[Key.Control, Key.Alt, '1'], 'style.apply:heading1'],
+      [[Key.Control, Key.Alt, '2'], 'style.apply:heading2'],
+      [[Key.Control, Key.Alt, '3'], 'style.apply:heading3'],
+      [[Key.Control, Key.Enter], 'insert.pageBreak'],
+      [[Key.Control, 'a'], 'edit.selectAll'],
+      [[Key.Control, Key.Home], 'edit.documentStart'],
+      [[Key.Control, Key.End], 'edit.documentEnd'],
+      [[Key.Control, 'g'], 'edit.goToPage'],
+      [[Key.Control, 'z'], 'history.undo'],
+      [[Key.Control, Key.Shift, 'z'], 'history.redo'],
+      [[Key.Control, 'y'], 'history.redo'],
+      [[Key.Control, 's'], 'file.save'],
+      [[Key.Control, Key.Shift, 's'], 'file.saveAs'],
+      [[Key.Control, 'o'], 'file.open'],
+      [[Key.Control, 'n'], 'file.new'],
+      [[Key.F11], 'view.fullScreen'],
+    ];
+    await app.run(record);
+    try {
+      const missed = [];
+      for (const [keys, expected] of CASES) {
+        await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 2);
+        await app.run(() => { window.__ran = []; return true; });
+        await app.keys(...keys);
+        const ran = await app.run(() => window.__ran);
+        if (ran.length !== 1 || ran[0] !== expected) missed.push(`${expected}: ${JSON.stringify(ran)}`);
+      }
+      assert.deepEqual(missed, []);
+    } finally {
+      await app.run(restore);
+    }
+  });
+
+  it('keys typed into a ribbon field stay in the field; Escape runs only with something open', async () => {
+    await app.run(record);
+    try {
+      await app.click('#fontSizeInput');
+      await app.keys(Key.Control, 'z');
+      await app.keys(Key.Control, 'b');
+      await app.keys(Key.Control, 'a');
+      await app.keys(Key.Escape);
+      assert.deepEqual(await app.run(() => window.__ran), [], 'nothing reached the document');
+      await app.keys(Key.Control, 's');
+      assert.deepEqual(await app.run(() => window.__ran), ['file.save']);
+    } finally {
+      await app.run(restore);
+    }
+  });
+});
+
+describe('the ribbon in the real engine', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installPageHelpers(app);
+    await app.run((html) => window.__edit.load(html), TWO_PARAGRAPHS);
+  });
+  after(async () => { if (app) await app.close(); });
+
+  const panelBox = () => {
+    const panel = document.querySelector('.ribbon-panel:not([hidden])');
+    const groups = Array.from(panel.querySelectorAll(':scope > .ribbon-group'));
+    const tops = new Set(groups.map((group) => Math.round(group.getBoundingClientRect().top)));
+    return {
+      ribbon: Math.round(document.querySelector('header.ribbon').getBoundingClientRect().height),
+      workspace: Math.round(document.getElementById('documentWorkspace').getBoundingClientRect().top),
+      rows: tops.size,
+      captions: groups.map((group) => group.querySelector('.ribbon-group-label').textContent),
+    };
+  };
+
+  it('keeps one height on every tab and one row of captioned groups at 1440 and at 1024 px', async () => {
+    for (const [width, height] of [[1440, 900], [1024, 700]]) {
+      await app.resize(width, height);
+      const seen = [];
+      for (const tab of ['File', 'Home', 'Insert', 'Layout', 'Review']) {
+        await app.click(`#ribbonTab${tab}`);
+        seen.push({ tab, ...(await app.run(panelBox)) });
+      }
+      const heights = new Set(seen.map((entry) => `${entry.ribbon}/${entry.workspace}`));
+      assert.equal(heights.size, 1, `one height at ${width}px: ${JSON.stringify(seen)}`);
+      for (const entry of seen) {
+        assert.equal(entry.rows, 1, `${entry.tab} keeps its groups in one row at ${width}px`);
+        assert.ok(entry.captions.every((caption) => caption.length > 0), `${entry.tab} captions every group`);
+      }
+      assert.deepEqual(seen.find((entry) => entry.tab === 'Home').captions, ['History', 'Font', 'List', 'Styles', 'Editing']);
+    }
+  });
+
+  it('names the command and its shortcut in tooltips, and style tiles their full names', async () => {
+    const titles = await app.run(() => ({
+      bold: document.getElementById('homeBoldButton').title,
+      undo: document.getElementById('homeHistoryUndoButton').title,
+      save: document.getElementById('fileSaveButton').title,
+      properties: document.getElementById('fileDocumentPropertiesButton').title,
+      heading: document.getElementById('homeStyle-heading1').title,
+    }));
+    assert.deepEqual(titles, {
+      bold: 'Bold (Ctrl+B)',
+      undo: 'Undo (Ctrl+Z)',
+      save: 'Save (Ctrl+S)',
+      properties: 'Properties',
+      heading: 'Heading 1 (Inter 20)',
+    });
+  });
+
+  it('closes a menu on Escape, on a press outside and when another opens; marks the current choice', async () => {
+    const open = () => Array.from(document.querySelectorAll('.ribbon-menu-list:not([hidden]), .recent-menu:not([hidden])')).map((list) => list.id);
+    await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 2);
+    await app.click('#ribbonTabLayout');
+    await app.click('#layoutBreaksButton');
+    assert.deepEqual(await app.run(open), ['layoutBreaksButtonMenu']);
+    await app.click('#layoutColumnsButton');
+    assert.deepEqual(await app.run(open), ['layoutColumnsButtonMenu'], 'opening Columns closes Breaks');
+    const columns = await app.run(() => Array.from(document.querySelectorAll('#layoutColumnsButtonMenu [role="menuitemradio"]'))
+      .map((item) => [item.querySelector('.ribbon-menu-label').textContent, item.getAttribute('aria-checked')]));
+    assert.deepEqual(columns, [['One column', 'true'], ['Two columns', 'false'], ['Three columns', 'false']]);
+    await app.keys(Key.Escape);
+    assert.deepEqual(await app.run(open), [], 'Escape closes it');
+    await app.click('#layoutMarginsButton');
+    const margins = await app.run(() => Array.from(document.querySelectorAll('#layoutMarginsButtonMenu button'))
+      .map((item) => [item.textContent, item.getAttribute('aria-checked')]));
+    assert.deepEqual(margins, [['Normal25.4 mm', 'true'], ['Narrow12.7 mm', 'false'], ['Wide25.4 mm × 50.8 mm', 'false'], ['Custom margins…', 'false']]);
+    await app.click('#pageStack .page-content');
+    assert.deepEqual(await app.run(open), [], 'a press in the page closes it');
+    await app.click('#ribbonTabFile');
+    await app.click('#fileRecentButton');
+    await app.waitFor(() => !document.getElementById('fileRecentButtonMenu').hidden);
+    await app.keys(Key.Escape);
+    assert.deepEqual(await app.run(open), [], 'Escape closes the recent files list too');
+  });
+
+  it('opens the About box from File ▸ Help', async () => {
+    await app.click('#ribbonTabFile');
+    await app.click('#fileAboutButton');
+    const title = await app.waitFor(() => {
+      const dialog = document.querySelector('dialog.orlix-about-layer[open]');
+      return dialog ? dialog.querySelector('.orlix-about-title').textContent : null;
+    });
+    assert.match(title, /Orlix Write/);
+    await app.keys(Key.Escape);
+    assert.equal(await app.run(() => document.querySelector('dialog.orlix-about-layer')), null);
+  });
+});
