@@ -28,15 +28,17 @@
     ['recent', 'OrlixDocumentRecentMenu'],
     ['about', 'OrlixAbout'],
     ['evidence', 'OrlixStudentOwnerUI'],
+    ['pasteEvidence', 'OrlixPasteEvidence'],
   ]);
 
-  root.OrlixModules.define('OrlixDocumentProfile', {
+  const profile = root.OrlixModules.define('OrlixDocumentProfile', {
     version: VERSION,
     needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks', 'OrlixDocumentSession', 'OrlixDocumentSessionDialogs',
       'OrlixEditorCommands', 'OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbon', 'OrlixOfficePlatform',
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
-      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI'],
+      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
+      'OrlixPasteEvidence'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal'],
     create(collaborators, scope) {
@@ -511,7 +513,7 @@
   // page has been parsed so the last scripts have run as well.
   const page = root.document;
   if (page) {
-    const begin = () => root.OrlixDocumentProfile.start().catch((error) => {
+    const begin = () => profile.start().catch((error) => {
       root.console.error('[Orlix Write] Start-up failed:', error);
       const region = page.getElementById('toastRegion');
       if (region) {

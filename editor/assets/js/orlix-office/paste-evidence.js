@@ -251,26 +251,29 @@
         };
       }
 
-      // The editor's own recorder: the model and dirty marker of the main
-      // module, which loads after this file, are looked up when needed.
-      function profileSession() {
-        const profile = scope.OrlixDocumentProfile;
-        return profile && isFn(profile.session) ? profile.session() : null;
-      }
-
+      // The editor's own recorder: the model and dirty marker come from the
+      // editor context, which arrives when the main module mounts this area;
+      // the native paste and drop hooks are bound then.
+      let context = null;
       const recorder = createRecorder({
-        getModel: () => {
-          const profile = scope.OrlixDocumentProfile;
-          return profile && isFn(profile.getModel) ? profile.getModel() : null;
-        },
+        getModel: () => (context ? context.getModel() : null),
         markDirty: () => {
-          const session = profileSession();
+          const session = context ? context.session() : null;
           if (session && isFn(session.markDirty)) session.markDirty(true);
         },
       });
-      if (scope.document && isFn(scope.document.addEventListener)) bindDocumentPasteEvidence({ recorder });
+
+      function mount(editor) {
+        if (!editor || !isFn(editor.getModel) || !isFn(editor.session)) throw new TypeError(`Paste evidence needs the editor context, got ${describe(editor)}`);
+        if (context) return false;
+        context = editor;
+        const page = isFn(editor.document) ? editor.document() : null;
+        if (page && isFn(page.addEventListener)) bindDocumentPasteEvidence({ recorder });
+        return true;
+      }
 
       return {
+        mount,
         record: recorder.record,
         recordObjectPaste: recorder.recordObjectPaste,
         recordImport: recorder.recordImport,

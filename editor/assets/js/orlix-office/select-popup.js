@@ -6,7 +6,9 @@
 
   root.OrlixModules.define('OrlixSelectPopup', {
     version: '1.0.0',
-    create(_collaborators, scope) {
+    needs: [],
+    optional: ['OrlixWriteVelar'],
+    create({ OrlixWriteVelar: desktop }, scope) {
       const LIST_ID = 'orlix-velar-select-popup';
       const OPTION_ID_PREFIX = 'orlix-velar-option-';
       const EXCLUDED_ID = 'fontFamilySelect';
@@ -350,7 +352,7 @@
       }
 
       let installed = null;
-      if (scope.document && scope.OrlixWriteVelar) installed = install(scope.document);
+      if (scope.document && desktop) installed = install(scope.document);
 
       return Object.freeze({
         version: '1.0.0',

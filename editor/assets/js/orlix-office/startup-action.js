@@ -4,7 +4,7 @@
 (function (root) {
   'use strict';
 
-  root.OrlixModules.define('OrlixStartupAction', {
+  const startupAction = root.OrlixModules.define('OrlixStartupAction', {
     version: '1.0.0',
     create(_collaborators, scope) {
       const BUTTONS = Object.freeze({ new: '#fileNewButton', open: '#fileOpenButton' });
@@ -65,5 +65,5 @@
     },
   });
 
-  if (root.document && root.location) root.OrlixStartupAction.start(root);
+  if (root.document && root.location) startupAction.start(root);
 })(typeof globalThis !== 'undefined' ? globalThis : this);

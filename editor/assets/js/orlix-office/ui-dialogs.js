@@ -57,7 +57,7 @@
       function currentLanguage() {
         const page = scope.document && scope.document.documentElement ? scope.document.documentElement.lang : '';
         let settingsLanguage = '';
-        const settings = collaborators.OrlixSettings || scope.OrlixSettings;
+        const settings = collaborators.OrlixSettings;
         try {
           const current = settings && typeof settings.current === 'function' ? settings.current() : null;
           if (current && isObject(current.ui)) settingsLanguage = current.ui.language;

@@ -7,7 +7,7 @@
 
   const VERSION = '1.0.0';
 
-  root.OrlixModules.define('OrlixWebPlatform', {
+  const webPlatform = root.OrlixModules.define('OrlixWebPlatform', {
     version: VERSION,
     needs: [],
     optional: [
@@ -478,5 +478,5 @@
   });
 
   // Boot: the entry page loads this script once, after the platform modules.
-  if (root.document) root.OrlixWebPlatform.installPlatform();
+  if (root.document) webPlatform.installPlatform();
 })(typeof globalThis !== 'undefined' ? globalThis : this);
