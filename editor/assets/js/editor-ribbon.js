@@ -42,7 +42,7 @@
         let openMenu = null;
         let rendered = null;
         let current = 'home';
-        let context = null;
+        let seenKind = null;
 
         // ---- definitions from the areas ----
 
@@ -396,7 +396,6 @@
         function showContext(kind, { activate = false } = {}) {
           if (!rendered) return null;
           const wanted = kind ? ribbonLayout.CONTEXT_TABS[kind] || null : null;
-          context = wanted;
           for (const tab of rendered.bar.querySelectorAll('.ribbon-tab.is-contextual')) {
             tab.hidden = tab.dataset.tab !== wanted;
           }
@@ -410,10 +409,13 @@
 
         function refresh() {
           if (!rendered) return;
+          // A change of the selected object's kind applies the contextual rule.
           if (isFn(options.objectKind)) {
-            const kind = options.objectKind();
-            const wanted = kind ? ribbonLayout.CONTEXT_TABS[kind] || null : null;
-            if (wanted !== context) showContext(kind);
+            const kind = options.objectKind() || null;
+            if (kind !== seenKind) {
+              seenKind = kind;
+              showContext(kind);
+            }
           }
           for (const { element, item, tab, menu } of controls) {
             if (tab !== current || menu) continue;
