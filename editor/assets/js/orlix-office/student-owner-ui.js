@@ -9,8 +9,8 @@
   root.OrlixModules.define('OrlixStudentOwnerUI', {
     version: '1.0.0',
     needs: ['OrlixStudentOwner'],
-    optional: [],
-    create({ OrlixStudentOwner: owners }, global) {
+    optional: ['OrlixEvidenceReport', 'OrlixI18n'],
+    create({ OrlixStudentOwner: owners, OrlixEvidenceReport: report, OrlixI18n: i18n }, global) {
       const PROMPT_TEXTS = {
         en: {
           title: 'Sign this document',
@@ -118,7 +118,6 @@
       // The prompt follows the loaded interface language, then the page's,
       // then the browser's.
       function promptLanguage() {
-        const i18n = global.OrlixI18n;
         const page = doc();
         const nav = global.navigator;
         return twoLetters(i18n && i18n.locale)
@@ -352,6 +351,39 @@
         const signature = signatureKey(answer);
         writeLines([texts[signature], texts[storageKey(journalState(), signature)]]);
         showOwner(ownerName(answer));
+        writeReport(answer);
+      }
+
+      // What the record proves, below the signature and storage lines: the
+      // facts, then the timeline; for a document without a record, what will
+      // be recorded and when it is sealed.
+      function writeReport(answer) {
+        if (!evidenceDialog || !report) return;
+        const page = doc();
+        const body = evidenceDialog.body;
+        const section = element(page, 'div', { class: 'orlix-evidence-report' });
+        const record = isObject(answer) && answer.available === true && isObject(answer.authorship)
+          ? answer.authorship : null;
+        if (!record) {
+          if (isObject(answer) && answer.available === false) {
+            section.append(element(page, 'p', { class: 'orlix-evidence-line', 'data-report': 'evidenceReportUnsaved' },
+              report.unsavedText()));
+            body.append(section);
+          }
+          return;
+        }
+        const locale = evidenceLanguage() || 'en';
+        const summary = report.summarize(record, {
+          contentWords: Number.isFinite(answer.contentWords) ? answer.contentWords : undefined,
+          recordBytes: Number.isFinite(answer.recordBytes) ? answer.recordBytes : undefined,
+        });
+        for (const line of report.lines(summary, locale)) {
+          section.append(element(page, 'p', {
+            class: `orlix-evidence-line${line.warn ? ' orlix-evidence-warning' : ''}`, 'data-report': line.key,
+          }, line.text));
+        }
+        section.append(report.timeline(page, record, { locale }));
+        body.append(section);
       }
 
       function applyDialogTexts() {

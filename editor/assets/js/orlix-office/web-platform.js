@@ -302,7 +302,10 @@
             ? payload.projectPath
             : (state.project ? state.project.path : '');
           const data = payload.data === undefined ? null : payload.data;
-          const ok = await web.store.set('recovery', { data, savedAt, projectPath });
+          const record = { data, savedAt, projectPath };
+          // The desktop names the package the snapshot was made over.
+          if (typeof payload.projectSha256 === 'string' && payload.projectSha256) record.projectSha256 = payload.projectSha256;
+          const ok = await web.store.set('recovery', record);
           return ok ? { ok: true, savedAt } : { ok: false };
         }
 
