@@ -250,6 +250,9 @@
 
         Object.assign(api, {
           openProject: async () => open(await invoke('pick_project', {})),
+          // Many project files for Verify submissions: rows of bytes or reasons;
+          // no token is handed out, so none of them can be written.
+          pickSubmissions: () => invoke('pick_submissions', {}),
           openProjectPath: async (path) => open(await invoke('open_recent_project', { path: String(path) })),
           async getLaunchProject() {
             const target = await invoke('launch_project', {});
