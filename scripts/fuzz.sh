@@ -14,7 +14,7 @@ command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed for libFuzze
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -I"$repo/host" \
   "$repo/host/fuzz/archive_fuzzer.cpp" "$repo/host/archive/project_archive_check.cpp" \
   "$repo/host/archive/entry_inflation.cpp" "$repo/host/archive/base64.cpp" \
-  $(pkg-config --cflags --libs libzip) -lz -o "$out/orlix_archive_fuzzer"
+  $(pkg-config --cflags --libs libzip) -lz -lcrypto -o "$out/orlix_archive_fuzzer"
 
 # Seeds: the project packages of the editor fixtures, if any are lying around,
 # and a minimal archive made here.
