@@ -50,6 +50,9 @@ class FixedDialogs : public orlix::FileDialogs {
     return path_;
   }
   orlix::DialogChoice open_attachment(const std::string&, const orlix::FileFilter&) override { return path_; }
+  orlix::DialogChoices open_projects(const std::string&, const orlix::FileFilter&) override {
+    return std::vector<std::string>{path_};
+  }
 
  private:
   std::string path_;

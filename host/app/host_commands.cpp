@@ -9,6 +9,7 @@ CommandTable declare_host_commands() {
   CommandTable table("host command");
   // Project files.
   table.declare("pick_project", {}, Runs::Worker);
+  table.declare("pick_submissions", {}, Runs::Worker);
   table.declare("open_recent_project", {{"path", T::String}}, Runs::Worker);
   table.declare("launch_project", {}, Runs::Worker);
   table.declare("pick_save", {{"kind", T::String}, {"title", T::String}}, Runs::Worker);

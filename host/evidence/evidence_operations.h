@@ -8,11 +8,15 @@
 
 #include "app/command_table.h"
 #include "app/host_context.h"
+#include "archive/project_archive_check.h"
 
 namespace orlix {
 
-// Payloads larger than this are refused by signing and never verify.
-inline constexpr std::size_t kMaxEvidencePayload = 16 * 1024 * 1024;
+// Payloads larger than this are refused by signing and never verify. The
+// payload is the compact text of the evidence record, which is stored in the
+// project file: it can never grow past the file's own 64 MiB bound, so a
+// record that still fits in a project can always be sealed again.
+inline constexpr std::size_t kMaxEvidencePayload = static_cast<std::size_t>(kMaxProjectFileBytes);
 inline constexpr const char* kEvidenceTooLarge = "The evidence record is too large.";
 
 // {signerId, publicSpki} of the identity with that signer id, or with none the

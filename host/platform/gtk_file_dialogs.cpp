@@ -32,6 +32,26 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   pending->done(std::move(choice));
 }
 
+struct PendingChoices {
+  std::function<void(DialogChoices)> done;
+};
+
+void on_choices(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<PendingChoices> pending(static_cast<PendingChoices*>(data));
+  DialogChoices choices;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    choices.emplace();
+    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* item = names; item != nullptr; item = item->next) {
+      choices->emplace_back(static_cast<const char*>(item->data));
+    }
+    g_slist_free_full(names, g_free);
+  }
+  g_signal_handlers_disconnect_by_func(dialog, reinterpret_cast<gpointer>(on_choices), data);
+  g_object_unref(dialog);
+  pending->done(std::move(choices));
+}
+
 GtkFileFilter* gtk_filter(const FileFilter& filter) {
   GtkFileFilter* made = gtk_file_filter_new();
   gtk_file_filter_set_name(made, filter.name.c_str());
@@ -70,6 +90,22 @@ DialogChoice GtkFileDialogs::save_file(const std::string& window_label, const st
 
 DialogChoice GtkFileDialogs::open_attachment(const std::string& window_label, const FileFilter& filter) {
   return show(Request{false, window_label, "", {filter}});
+}
+
+DialogChoices GtkFileDialogs::open_projects(const std::string& window_label, const FileFilter& filter) {
+  GtkPlatform& platform = platform_;
+  return await_on_ui<DialogChoices>(platform, [&platform, window_label, filter](
+                                                  std::function<void(DialogChoices)> done) {
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        nullptr, platform.window(window_label), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, TRUE);
+    gtk_file_chooser_add_filter(chooser, gtk_filter(filter));
+    g_signal_connect(dialog, "response", G_CALLBACK(on_choices), new PendingChoices{std::move(done)});
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  });
 }
 
 DialogChoice GtkFileDialogs::show(Request request) {

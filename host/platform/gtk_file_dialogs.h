@@ -21,6 +21,7 @@ class GtkFileDialogs : public FileDialogs {
   DialogChoice save_file(const std::string& window_label, const std::string& suggested_name,
                          const std::vector<FileFilter>& filters) override;
   DialogChoice open_attachment(const std::string& window_label, const FileFilter& filter) override;
+  DialogChoices open_projects(const std::string& window_label, const FileFilter& filter) override;
 
  private:
   struct Request {

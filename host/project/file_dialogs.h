@@ -21,6 +21,9 @@ struct FileFilter {
 // or nothing when the user cancelled. A choice that is not a local file comes
 // back as an empty path.
 using DialogChoice = std::optional<std::string>;
+// Several chosen files (empty paths for choices that are not local files), or
+// nothing when the user cancelled.
+using DialogChoices = std::optional<std::vector<std::string>>;
 
 class FileDialogs {
  public:
@@ -34,6 +37,8 @@ class FileDialogs {
                                  const std::vector<FileFilter>& filters) = 0;
   // Open dialog for an attachment of one kind, with that kind's filter.
   virtual DialogChoice open_attachment(const std::string& window_label, const FileFilter& filter) = 0;
+  // Open dialog for any number of project files, with the project filter.
+  virtual DialogChoices open_projects(const std::string& window_label, const FileFilter& filter) = 0;
 };
 
 }  // namespace orlix

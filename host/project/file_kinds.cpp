@@ -15,7 +15,7 @@ struct SaveKind {
   const char* filter_name;
 };
 
-constexpr std::array<SaveKind, 7> kSaveKinds{{
+constexpr std::array<SaveKind, 8> kSaveKinds{{
     {"owrite", "Orlix Write Project"},
     {"odt", "OpenDocument Text"},
     {"pdf", "Portable Document Format"},
@@ -23,6 +23,7 @@ constexpr std::array<SaveKind, 7> kSaveKinds{{
     {"rtf", "Rich Text Format"},
     {"html", "HTML"},
     {"json", "CSL-JSON"},
+    {"csv", "Comma-Separated Values"},
 }};
 
 // rtf is deliberately absent: "essay.rtf" saved as PDF becomes "essay.rtf.pdf".

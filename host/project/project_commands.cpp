@@ -13,6 +13,7 @@
 #include "project/project_write.h"
 #include "project/recent_projects.h"
 #include "project/save_target.h"
+#include "project/submissions_read.h"
 
 namespace orlix {
 
@@ -29,6 +30,12 @@ void register_project_commands(CommandTable& table, FileDialogs& dialogs) {
     const DialogChoice choice = dialogs.open_project(call.window_label, project_filter());
     if (!choice) return nullptr;
     return open_project_file(call.host, *choice);
+  });
+
+  table.bind("pick_submissions", [&dialogs](const CallContext& call, const Json&) -> Json {
+    const DialogChoices choices = dialogs.open_projects(call.window_label, project_filter());
+    if (!choices) return nullptr;
+    return read_submissions(*choices);
   });
 
   table.bind("open_recent_project", [](const CallContext& call, const Json& args) -> Json {

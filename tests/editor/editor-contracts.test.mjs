@@ -94,3 +94,21 @@ test('every keymap entry and every ribbon item names a command that exists', () 
   const buttonIds = items.filter((item) => item.id && !item.id.startsWith('History')).map((item) => item.id);
   assert.equal(new Set(buttonIds).size, buttonIds.length, 'ribbon ids are unique');
 });
+
+test('every command, tab, group and menu entry has its label in the English, Croatian and Slovenian catalogs', () => {
+  const scope = loadModules(['OrlixEditorCommandTable', 'OrlixEditorRibbonLayout']);
+  const keys = new Set(scope.OrlixEditorCommandTable.COMMANDS.map((command) => command.label));
+  const layout = scope.OrlixEditorRibbonLayout;
+  const items = (groups) => groups.flatMap((group) => [group.label, ...group.items.flatMap((item) => [
+    item.label, ...(Array.isArray(item.entries) ? item.entries.flatMap((entry) => [entry.label, entry.detail]) : []),
+  ])]);
+  for (const key of [...layout.TABS.flatMap((tab) => [tab.label, ...items(tab.groups)]), ...items([layout.HISTORY_GROUP])]) {
+    if (key) keys.add(key);
+  }
+  const missing = [];
+  for (const locale of ['en', 'hr', 'sl']) {
+    const catalog = JSON.parse(read(`assets/i18n/${locale}.json`));
+    for (const key of keys) if (typeof catalog[key] !== 'string' || !catalog[key]) missing.push(`${locale}: ${key}`);
+  }
+  assert.deepEqual(missing, []);
+});

@@ -35,10 +35,13 @@ export const plain = (value) => (value === undefined ? undefined : structuredClo
 
 const BOOT_PAGE = 'editor/index-tessel.html';
 
-// The editor scripts in the entry page's order, as repository paths.
+// The editor's own scripts in the entry page's order, as repository paths
+// (third-party scripts under assets/vendor/ come from npm at build time).
 export function bootList() {
   const html = readFileSync(path.join(repoRoot, BOOT_PAGE), 'utf8');
-  return Array.from(html.matchAll(/<script\s+src="([^"]+)"><\/script>/g), (match) => path.posix.join('editor', match[1]));
+  return Array.from(html.matchAll(/<script\s+src="([^"]+)"><\/script>/g), (match) => match[1])
+    .filter((src) => !src.startsWith('assets/vendor/'))
+    .map((src) => path.posix.join('editor', src));
 }
 
 // A module file's source without comments and with every string literal

@@ -29,6 +29,7 @@
     ['about', 'OrlixAbout'],
     ['evidence', 'OrlixStudentOwnerUI'],
     ['pasteEvidence', 'OrlixPasteEvidence'],
+    ['submissions', 'OrlixSubmissionsVerifier'],
   ]);
 
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
@@ -38,9 +39,9 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence'],
+      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
-      'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal'],
+      'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
       const {
         OrlixDocumentModel: models,
@@ -328,7 +329,7 @@
         document: doc,
         pages,
         notify: toast,
-        translate: (key, fallback) => fallback,
+        translate: (key, fallback) => (collaborators.OrlixI18n ? collaborators.OrlixI18n.tr(key, fallback) : fallback),
         platform,
         getModel: () => (session ? session.getModel() : null),
         layout: () => layoutEngine(),
@@ -383,6 +384,7 @@
         const header = doc().querySelector('header.ribbon');
         if (header) ribbon.render(header);
         commands.onRun(() => ribbon.scheduleRefresh());
+        if (typeof scope.addEventListener === 'function') scope.addEventListener('orlix:locale-changed', () => ribbon.relabel());
       }
 
       function onInput(event) {

@@ -204,7 +204,14 @@
             return false;
           }
           await options.restore(snapshot.data);
-          if (projectPath && isFn(options.adoptProjectPath)) await options.adoptProjectPath(projectPath);
+          // The platform may attach the document to its file again; what it
+          // did is told to the user.
+          if (projectPath && isFn(options.adoptProjectPath)) {
+            const adopted = await options.adoptProjectPath(projectPath, snapshot);
+            if (isRecord(adopted) && typeof adopted.message === 'string' && adopted.message) {
+              notify(adopted.message, adopted.attached === true ? 'info' : 'warning');
+            }
+          }
           await clear();
           if (isFn(options.markRecovered)) options.markRecovered();
           if (isFn(options.markDirty)) options.markDirty(true);

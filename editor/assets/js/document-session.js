@@ -698,7 +698,7 @@
             discardDraft: (id) => (isFn(journal.discard) ? journal.discard(id) : null),
           } : null,
           restore: (data) => loadModel(data, { recovery: true }),
-          adoptProjectPath: (path) => quietly('adoptProjectPath', path),
+          adoptProjectPath: (path, snapshot) => quietly('adoptProjectPath', path, snapshot),
           markRecovered: () => { state.recovered = true; syncDocumentWindowTitle(); },
           markDirty,
           notify,

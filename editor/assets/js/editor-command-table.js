@@ -50,103 +50,105 @@
 
       const COMMANDS = [
         // ---- File
-        { id: 'file.new', label: 'command.file.new', fallback: 'New', run: (e) => session(e).requestNew(), enabled: idle },
-        { id: 'file.open', label: 'command.file.open', fallback: 'Open', run: (e) => session(e).requestOpen(), enabled: idle },
-        { id: 'file.openRecent', label: 'command.file.openRecent', fallback: 'Recent files',
+        { id: 'file.new', label: 'commandFileNew', fallback: 'New', run: (e) => session(e).requestNew(), enabled: idle },
+        { id: 'file.open', label: 'commandFileOpen', fallback: 'Open', run: (e) => session(e).requestOpen(), enabled: idle },
+        { id: 'file.openRecent', label: 'commandFileOpenRecent', fallback: 'Recent files',
           run: (e, path) => e.requestOpenPath(path), enabled: idle },
-        { id: 'file.save', label: 'command.file.save', fallback: 'Save', run: (e) => session(e).saveCommand(false), enabled: idle },
-        { id: 'file.saveAs', label: 'command.file.saveAs', fallback: 'Save As...', run: (e) => session(e).saveCommand(true), enabled: idle },
-        { id: 'file.properties', label: 'command.file.properties', fallback: 'Properties', run: (e) => session(e).showProperties(), enabled: ready },
-        { id: 'file.evidence', label: 'command.file.evidence', fallback: 'Evidence of Authorship', run: (e) => area(e, 'evidence').open() },
-        { id: 'help.about', label: 'command.help.about', fallback: 'About', run: (e) => area(e, 'about').open() },
+        { id: 'file.save', label: 'commandFileSave', fallback: 'Save', run: (e) => session(e).saveCommand(false), enabled: idle },
+        { id: 'file.saveAs', label: 'commandFileSaveAs', fallback: 'Save As...', run: (e) => session(e).saveCommand(true), enabled: idle },
+        { id: 'file.properties', label: 'commandFileProperties', fallback: 'Properties', run: (e) => session(e).showProperties(), enabled: ready },
+        { id: 'file.evidence', label: 'commandFileEvidence', fallback: 'Evidence of Authorship', run: (e) => area(e, 'evidence').open() },
+        { id: 'file.verifySubmissions', label: 'evidenceSubmissionsTitle', fallback: 'Verify submissions',
+          run: (e) => area(e, 'submissions').openAndChoose() },
+        { id: 'help.about', label: 'commandHelpAbout', fallback: 'About', run: (e) => area(e, 'about').open() },
 
         // ---- History
-        { id: 'history.undo', label: 'command.history.undo', fallback: 'Undo',
+        { id: 'history.undo', label: 'commandHistoryUndo', fallback: 'Undo',
           run: (e) => { endHeaderEdit(e); return session(e).undo(); },
           enabled: (e) => ready(e) && (editingHeader(e) || session(e).history.canUndo()) },
-        { id: 'history.redo', label: 'command.history.redo', fallback: 'Redo',
+        { id: 'history.redo', label: 'commandHistoryRedo', fallback: 'Redo',
           run: (e) => { endHeaderEdit(e); return session(e).redo(); },
           enabled: (e) => ready(e) && (editingHeader(e) || session(e).history.canRedo()) },
-        { id: 'history.show', label: 'command.history.show', fallback: 'History',
+        { id: 'history.show', label: 'commandHistoryShow', fallback: 'History',
           run: (e, args, source) => area(e, 'sessionDialogs').toggleHistoryList(source && source.anchor),
           enabled: (e) => ready(e) && session(e).history.size() > 0 },
 
         // ---- Home: font
         ...TOGGLES.map(([name, fallback]) => ({
-          id: `format.${name}`, label: `command.format.${name}`, fallback,
+          id: `format.${name}`, label: `commandFormat${name[0].toUpperCase()}${name.slice(1)}`, fallback,
           run: (e) => formatting(e).format(name),
           pressed: (e) => caret(e)[name] === true,
         })),
-        { id: 'format.font', label: 'command.format.font', fallback: 'Font',
+        { id: 'format.font', label: 'commandFormatFont', fallback: 'Font',
           run: (e, family) => {
             if (typeof family !== 'string' || !family.trim()) throw new TypeError(`A font family is a name, got ${describe(family)}`);
             return formatting(e).format('fontName', family);
           } },
-        { id: 'format.size', label: 'command.format.size', fallback: 'Font size',
+        { id: 'format.size', label: 'commandFormatSize', fallback: 'Font size',
           run: (e, size) => {
             const value = Number(size);
             if (!Number.isFinite(value) || value <= 0) throw new RangeError(`A font size is a positive number of points, got ${describe(size)}`);
             return formatting(e).format('fontSize', Math.min(288, Math.max(6, value)));
           } },
-        { id: 'format.grow', label: 'command.format.grow', fallback: 'Increase font size', run: (e) => formatting(e).format('grow') },
-        { id: 'format.shrink', label: 'command.format.shrink', fallback: 'Decrease font size', run: (e) => formatting(e).format('shrink') },
-        { id: 'format.changeCase', label: 'command.format.changeCase', fallback: 'Change capitalization',
+        { id: 'format.grow', label: 'commandFormatGrow', fallback: 'Increase font size', run: (e) => formatting(e).format('grow') },
+        { id: 'format.shrink', label: 'commandFormatShrink', fallback: 'Decrease font size', run: (e) => formatting(e).format('shrink') },
+        { id: 'format.changeCase', label: 'commandFormatChangeCase', fallback: 'Change capitalization',
           run: (e, mode) => formatting(e).format('changeCase', oneOf(Object.keys(CASES), mode, 'capitalization')) },
-        { id: 'format.clear', label: 'command.format.clear', fallback: 'Clear formatting', run: (e) => formatting(e).format('clearFormatting') },
+        { id: 'format.clear', label: 'commandFormatClear', fallback: 'Clear formatting', run: (e) => formatting(e).format('clearFormatting') },
 
         // ---- Home: list, styles
-        { id: 'list.headingNumbering', label: 'command.list.headingNumbering', fallback: 'Heading',
+        { id: 'list.headingNumbering', label: 'commandListHeadingNumbering', fallback: 'Heading',
           run: (e) => formatting(e).toggleHeadingNumbering(), enabled: ready,
           checked: (e) => Boolean(e.getModel() && formatting(e).headingNumberingOn()) },
-        { id: 'style.apply', label: 'command.style.apply', fallback: 'Apply style',
+        { id: 'style.apply', label: 'commandStyleApply', fallback: 'Apply style',
           run: (e, name) => {
             const model = e.getModel();
             if (!model || !model.styles[name]) throw new RangeError(`No style ${describe(name)}`);
             return formatting(e).applyStyle(name);
           },
           checked: (e, name) => caret(e).style === name },
-        { id: 'style.manage', label: 'command.style.manage', fallback: 'Manage styles', run: (e) => formatting(e).manageStyles() },
+        { id: 'style.manage', label: 'commandStyleManage', fallback: 'Manage styles', run: (e) => formatting(e).manageStyles() },
 
         // ---- Home: editing
-        { id: 'edit.goToPage', label: 'command.edit.goToPage', fallback: 'Go To', run: (e) => selection(e).promptGoToPage(), enabled: ready },
-        { id: 'edit.selectAll', label: 'command.edit.selectAll', fallback: 'Select All',
+        { id: 'edit.goToPage', label: 'commandEditGoToPage', fallback: 'Go To', run: (e) => selection(e).promptGoToPage(), enabled: ready },
+        { id: 'edit.selectAll', label: 'commandEditSelectAll', fallback: 'Select All',
           run: (e) => (editingHeader(e) ? headerFooter(e).selectAllInEdit() : selection(e).selectAll()), enabled: ready },
-        { id: 'edit.documentStart', label: 'command.edit.documentStart', fallback: 'Go to document start', run: (e) => selection(e).documentStart(), enabled: ready },
-        { id: 'edit.documentEnd', label: 'command.edit.documentEnd', fallback: 'Go to document end', run: (e) => selection(e).documentEnd(), enabled: ready },
+        { id: 'edit.documentStart', label: 'commandEditDocumentStart', fallback: 'Go to document start', run: (e) => selection(e).documentStart(), enabled: ready },
+        { id: 'edit.documentEnd', label: 'commandEditDocumentEnd', fallback: 'Go to document end', run: (e) => selection(e).documentEnd(), enabled: ready },
 
         // ---- Insert
-        { id: 'insert.pageBreak', label: 'command.insert.pageBreak', fallback: 'Page break', run: (e) => pageSetup(e).insertPageBreak(), enabled: ready },
-        { id: 'insert.blankPage', label: 'command.insert.blankPage', fallback: 'Blank page', run: (e) => pageSetup(e).insertBlankPage(), enabled: ready },
-        { id: 'insert.sectionBreak', label: 'command.insert.sectionBreak', fallback: 'Section break',
+        { id: 'insert.pageBreak', label: 'commandInsertPageBreak', fallback: 'Page break', run: (e) => pageSetup(e).insertPageBreak(), enabled: ready },
+        { id: 'insert.blankPage', label: 'commandInsertBlankPage', fallback: 'Blank page', run: (e) => pageSetup(e).insertBlankPage(), enabled: ready },
+        { id: 'insert.sectionBreak', label: 'commandInsertSectionBreak', fallback: 'Section break',
           run: (e, type) => pageSetup(e).insertSectionBreak(oneOf(SECTION_BREAKS, type, 'section start')), enabled: ready },
-        { id: 'insert.header', label: 'command.insert.header', fallback: 'Header', run: (e) => pageSetup(e).openHeaderFooter('header'), enabled: ready },
-        { id: 'insert.footer', label: 'command.insert.footer', fallback: 'Footer', run: (e) => pageSetup(e).openHeaderFooter('footer'), enabled: ready },
-        { id: 'insert.pageNumber', label: 'command.insert.pageNumber', fallback: 'Page number', run: (e) => pageSetup(e).openHeaderFooter('pageNumber'), enabled: ready },
+        { id: 'insert.header', label: 'commandInsertHeader', fallback: 'Header', run: (e) => pageSetup(e).openHeaderFooter('header'), enabled: ready },
+        { id: 'insert.footer', label: 'commandInsertFooter', fallback: 'Footer', run: (e) => pageSetup(e).openHeaderFooter('footer'), enabled: ready },
+        { id: 'insert.pageNumber', label: 'commandInsertPageNumber', fallback: 'Page number', run: (e) => pageSetup(e).openHeaderFooter('pageNumber'), enabled: ready },
 
         // ---- Layout
-        { id: 'layout.margins', label: 'command.layout.margins', fallback: 'Margins',
+        { id: 'layout.margins', label: 'commandLayoutMargins', fallback: 'Margins',
           run: (e, preset) => (preset === 'custom' ? pageSetup(e).openPageSetup() : pageSetup(e).setMargins(oneOf(MARGINS, preset, 'margin preset'))),
           enabled: ready,
           checked: (e, preset) => { const s = section(e); return Boolean(s) && preset !== 'custom' && pageSetup(e).marginPresetOf(s) === preset; } },
-        { id: 'layout.orientation', label: 'command.layout.orientation', fallback: 'Orientation',
+        { id: 'layout.orientation', label: 'commandLayoutOrientation', fallback: 'Orientation',
           run: (e, value) => pageSetup(e).setOrientation(oneOf(ORIENTATIONS, value, 'orientation')), enabled: ready,
           checked: (e, value) => { const s = section(e); return Boolean(s) && s.page.orientation === value; } },
-        { id: 'layout.size', label: 'command.layout.size', fallback: 'Size',
+        { id: 'layout.size', label: 'commandLayoutSize', fallback: 'Size',
           run: (e, size) => pageSetup(e).setPageSize(oneOf(SIZES, size, 'paper size')), enabled: ready,
           checked: (e, size) => { const s = section(e); return Boolean(s) && s.page.size === size; } },
-        { id: 'layout.columns', label: 'command.layout.columns', fallback: 'Columns',
+        { id: 'layout.columns', label: 'commandLayoutColumns', fallback: 'Columns',
           run: (e, count) => pageSetup(e).setColumns(oneOf(COLUMNS, count, 'column count')), enabled: ready,
           checked: (e, count) => { const s = section(e); return Boolean(s) && pageSetup(e).columnCountOf(s) === count; } },
-        { id: 'layout.sectionProperties', label: 'command.layout.sectionProperties', fallback: 'Section properties',
+        { id: 'layout.sectionProperties', label: 'commandLayoutSectionProperties', fallback: 'Section properties',
           run: (e) => pageSetup(e).openPageSetup(), enabled: ready },
 
         // ---- Review
-        { id: 'review.wordCount', label: 'command.review.wordCount', fallback: 'Word count', run: (e) => session(e).showWordCount(), enabled: ready },
+        { id: 'review.wordCount', label: 'commandReviewWordCount', fallback: 'Word count', run: (e) => session(e).showWordCount(), enabled: ready },
 
         // ---- View and window
-        { id: 'view.closeTransient', label: 'command.view.closeTransient', fallback: 'Close',
+        { id: 'view.closeTransient', label: 'commandViewCloseTransient', fallback: 'Close',
           run: (e) => e.closeTransient(), enabled: (e) => e.hasTransient() },
-        { id: 'view.fullScreen', label: 'command.view.fullScreen', fallback: 'Full screen',
+        { id: 'view.fullScreen', label: 'commandViewFullScreen', fallback: 'Full screen',
           run: (e) => e.toggleFullScreen(), enabled: (e) => e.canToggleFullScreen() },
       ];
 

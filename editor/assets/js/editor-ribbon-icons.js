@@ -11,6 +11,7 @@
     saveAs: '<path d="M4 4h11l3 3v5"/><path d="M4 4v16h8"/><path d="M8 4v5h7V4"/><path d="M14 20l1-3 5-5 2 2-5 5z"/>',
     properties: '<path d="M6 3h8l4 4v14H6z"/><path d="M9 11h6M9 14h6M9 17h4"/>',
     evidence: '<path d="M12 3l7 3v5c0 5-3 8-7 10-4-2-7-5-7-10V6z"/><path d="M9 12l2 2 4-4"/>',
+    verifySubmissions: '<path d="M4 5h16M4 12h16M4 19h10"/><path d="M15 18l2 2 4-4"/>',
     about: '<circle cx="12" cy="12" r="9"/><path d="M12 11v6"/><path d="M12 7.5v.5"/>',
     undo: '<path d="M9 7L4 12l5 5"/><path d="M4 12h10a6 6 0 0 1 0 12"/>',
     redo: '<path d="M15 7l5 5-5 5"/><path d="M20 12H10a6 6 0 0 0 0 12"/>',

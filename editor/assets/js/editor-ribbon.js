@@ -39,6 +39,7 @@
         const popups = new Set();
         const controls = []; // {element, item, tab}
         const widgetRefreshers = [];
+        const labels = []; // functions that write a control's texts in the current language
         let openMenu = null;
         let rendered = null;
         let current = 'home';
@@ -112,6 +113,11 @@
           if (icon) button.appendChild(icon);
           button.appendChild(el('span', 'ribbon-button-label', label));
           button.setAttribute('aria-label', label);
+          // Translated again on a language change.
+          button.relabel = (text) => {
+            button.querySelector('.ribbon-button-label').textContent = text;
+            button.setAttribute('aria-label', text);
+          };
           keepCaret(button);
           button.addEventListener('click', (event) => onClick(button, event));
           return button;
@@ -125,6 +131,11 @@
           });
           button.dataset.command = item.command;
           button.title = tooltip(label, item.command, item.args);
+          labels.push(() => {
+            const text = commands.label(item.command);
+            button.relabel(text);
+            button.title = tooltip(text, item.command, item.args);
+          });
           if (item.popup) {
             button.setAttribute('aria-haspopup', item.popup);
             button.setAttribute('aria-expanded', 'false');
@@ -223,6 +234,12 @@
           });
           trigger.classList.add('has-menu');
           trigger.title = label;
+          labels.push(() => {
+            const text = tr(item.label, item.fallback);
+            trigger.relabel(text);
+            trigger.title = text;
+            list.setAttribute('aria-label', text);
+          });
           trigger.setAttribute('aria-haspopup', 'menu');
           trigger.setAttribute('aria-expanded', 'false');
           trigger.setAttribute('aria-controls', list.id);
@@ -293,7 +310,13 @@
             const made = itemElement(group.key === 'history' ? { ...item, id: `${tabKey}${item.id}` } : item, tabKey);
             if (made) buttons.appendChild(made);
           }
-          element.append(buttons, el('span', 'ribbon-group-label', caption));
+          const captionElement = el('span', 'ribbon-group-label', caption);
+          element.append(buttons, captionElement);
+          labels.push(() => {
+            const text = tr(group.label, group.fallback);
+            captionElement.textContent = text;
+            element.setAttribute('aria-label', text);
+          });
           return element;
         }
 
@@ -306,7 +329,7 @@
           if (!header) throw new TypeError('The ribbon needs its header element.');
           const bar = el('div', 'ribbon-tabs');
           bar.setAttribute('role', 'tablist');
-          bar.setAttribute('aria-label', tr('ribbon.name', 'Ribbon'));
+          bar.setAttribute('aria-label', tr('ribbonName', 'Ribbon'));
           bar.appendChild(el('span', 'ribbon-app-name', 'Orlix Write'));
           const panels = el('div', 'ribbon-panels');
           for (const tab of tabs) {
@@ -318,6 +341,7 @@
             button.setAttribute('role', 'tab');
             button.setAttribute('aria-selected', 'false');
             button.setAttribute('aria-controls', `ribbonPanel${tab.name}`);
+            labels.push(() => { button.textContent = tr(tab.label, tab.fallback); });
             if (tab.contextual) {
               button.classList.add('is-contextual');
               button.hidden = true;
@@ -444,7 +468,15 @@
           else scope.setTimeout(run, 16);
         }
 
+        // Writes every label, caption, tooltip and tab name in the current
+        // language (open menus are filled anew when they open).
+        function relabel() {
+          for (const apply of labels) apply();
+          refresh();
+        }
+
         return {
+          relabel,
           defineWidget,
           defineEntries,
           registerPopup,

@@ -38,10 +38,17 @@ TEST_F(EvidenceCommands, SignaturesVerifyWithTheOpenSslCommandLineAgainstTheStor
             true);
 }
 
-TEST_F(EvidenceCommands, PayloadsUpToSixteenMebibytesAreSignedAndVerified) {
+TEST_F(EvidenceCommands, PayloadsUpToTheProjectFileBoundAreSignedAndVerified) {
   const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  // A record that outgrew the old 16 MiB bound (a semester of journal events)
+  // still saves.
+  const std::string semester(24u * 1024 * 1024, 'e');
+  const Json semester_signature = ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", semester}});
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", identity["publicSpki"]}, {"signature", semester_signature}, {"payload", semester}}),
+            true);
+
   std::string payload(kMaxEvidencePayload, 'a');
-  ASSERT_EQ(payload.size(), 16'777'216u);
+  ASSERT_EQ(payload.size(), 67'108'864u);
   const Json signature = ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", payload}});
   EXPECT_EQ(ok("evidence_verify", {{"publicKey", identity["publicSpki"]}, {"signature", signature}, {"payload", payload}}),
             true);

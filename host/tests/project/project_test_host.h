@@ -52,6 +52,18 @@ class ScriptedDialogs : public FileDialogs {
   DialogChoice open_attachment(const std::string& label, const FileFilter& filter) override {
     return next({"attachment", label, "", {filter}});
   }
+  // Several files: answered from their own queue.
+  void answer_many(DialogChoices choices) { many_.push_back(std::move(choices)); }
+  DialogChoices open_projects(const std::string& label, const FileFilter& filter) override {
+    requests.push_back({"projects", label, "", {filter}});
+    if (many_.empty()) {
+      ADD_FAILURE() << "unexpected projects dialog";
+      return std::nullopt;
+    }
+    DialogChoices choices = std::move(many_.front());
+    many_.pop_front();
+    return choices;
+  }
 
   std::vector<DialogRequest> requests;
 
@@ -68,6 +80,7 @@ class ScriptedDialogs : public FileDialogs {
   }
 
   std::deque<DialogChoice> answers_;
+  std::deque<DialogChoices> many_;
 };
 
 inline std::string read_file(const fs::path& file) {

@@ -102,7 +102,7 @@ TEST_F(PickSave, EveryKindHasItsFilter) {
   const std::pair<std::string, std::string> kinds[] = {
       {"owrite", "Orlix Write Project"}, {"odt", "OpenDocument Text"}, {"pdf", "Portable Document Format"},
       {"txt", "Plain Text"},             {"rtf", "Rich Text Format"},  {"html", "HTML"},
-      {"json", "CSL-JSON"},
+      {"json", "CSL-JSON"},              {"csv", "Comma-Separated Values"},
   };
   for (const auto& [kind, filter] : kinds) {
     dialogs_.answer(std::nullopt);

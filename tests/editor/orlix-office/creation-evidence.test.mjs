@@ -7,6 +7,7 @@ import {
 } from 'node:crypto';
 import { loadEditorScripts, plain } from '../load.mjs';
 
+const HASH = ['node_modules/js-sha256/build/sha256.min.js', 'editor/assets/js/orlix-office/sha256.js'];
 const SCRIPT = 'editor/assets/js/orlix-office/creation-evidence.js';
 const ISO = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 const UUID4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
@@ -51,7 +52,7 @@ function makeHostIdentity(count = 1) {
 }
 
 function load(globals = {}) {
-  return loadEditorScripts([SCRIPT], globals).OrlixCreationEvidence;
+  return loadEditorScripts([...HASH, SCRIPT], globals).OrlixCreationEvidence;
 }
 
 const event = (id, label, details = {}) => ({
@@ -130,8 +131,11 @@ describe('sha256', () => {
     assert.equal(await evidence.sha256(new TextEncoder().encode('xabcx').subarray(1, 4)), abc);
     assert.equal(await evidence.sha256('é\u{1F600}'), hex('é\u{1F600}'));
   });
-  test('anything else is a misuse naming the value', async () => {
-    await assert.rejects(evidence.sha256(42), /got 42/);
+  test('the hash is given at once, not as a promise', () => {
+    assert.equal(evidence.sha256('abc'), abc);
+  });
+  test('anything else is a misuse naming the value', () => {
+    assert.throws(() => evidence.sha256(42), /got 42/);
   });
 });
 

@@ -233,14 +233,15 @@ describe('saving over a previous package', () => {
     for (const [label, options, message] of cases) {
       await assert.rejects(env.browser.build(sampleDocument(), options), { message }, label);
     }
-    // The other computer's host has no identity with the locked signer id.
+    // The other computer's host has no identity with the locked signer id:
+    // the student is told the document is locked to the original key.
     const home = env.bridge.computer;
     const elsewhere = createComputer();
     await elsewhere.identity(null);
     env.bridge.use(elsewhere);
     try {
       await assert.rejects(env.browser.build(sampleDocument(), owned({ previousBytes: first.buffer, studentOwner: undefined })),
-        { message: 'The Orlix Write signing identity is unavailable.' });
+        { message: 'Student identity is locked to the original signing key; this computer cannot change or re-sign it.' });
       assert.equal(elsewhere.calls.sign, 0, 'nothing was signed');
     } finally {
       env.bridge.use(home);

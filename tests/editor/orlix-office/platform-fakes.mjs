@@ -11,6 +11,7 @@ export const PLATFORM_SCRIPTS = [
 
 export const BOOT_SCRIPTS = [
   ...PLATFORM_SCRIPTS,
+  'editor/assets/js/orlix-office/velar-evidence.js',
   'editor/assets/js/orlix-office/velar-bridge.js',
   'editor/assets/js/orlix-office/web-platform.js',
 ];

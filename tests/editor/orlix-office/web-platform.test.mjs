@@ -143,11 +143,16 @@ test('confirmReplace asks the settings module, else the dialogs, else two browse
   });
   const api = scope.OrlixWebPlatform.installPlatform().api;
   assert.equal(await api.confirmReplace(), 'discard');
-  // The settings module arrives later in the page and takes over.
-  scope.OrlixSettings = { confirmUnsavedChanges: async () => 'save' };
-  assert.equal(await api.confirmReplace(), 'save');
-  scope.OrlixSettings = { confirmUnsavedChanges: async () => undefined };
-  assert.equal(await api.confirmReplace(), 'cancel', 'an unexpected answer keeps the document');
+  // The settings module, when the page has one, answers first.
+  for (const [answer, expected] of [['save', 'save'], [undefined, 'cancel']]) {
+    const withSettings = loadPlatform({
+      globals: {
+        OrlixUiDialogs: { confirmUnsavedChanges: async () => 'discard' },
+        OrlixSettings: { confirmUnsavedChanges: async () => answer },
+      },
+    }).scope;
+    assert.equal(await withSettings.OrlixWebPlatform.installPlatform().api.confirmReplace(), expected, String(answer));
+  }
 });
 
 test('a hand-off record opens once through the package and schema modules', async () => {
@@ -207,7 +212,13 @@ test('the web API owns the package steps the desktop bridge reuses', async () =>
   assert.equal(pkg.built[1].options.title, 'Fallback');
   assert.deepEqual(pkg.built[1].content, { blocks: [], normalized: true }, 'payloads without write are the document');
   assert.deepEqual(plain(await facade.api.askStudentOwner()), { firstName: 'Ana', lastName: 'Horvat' });
-  delete scope.OrlixStudentOwnerUI;
-  await assert.rejects(facade.api.askStudentOwner(), /prompt is unavailable/);
+  const withoutPrompt = loadEditorScripts(BOOT_SCRIPTS, {
+    console: recordingConsole().console,
+    localStorage: new FakeLocalStorage(),
+    OrlixTesselPackageBrowser: pkg,
+    OrlixTesselSchema: fakeSchemaModule(log),
+    __VELAR__: fakeVelar({}),
+  });
+  await assert.rejects(withoutPrompt.OrlixWebPlatform.installPlatform().api.askStudentOwner(), /prompt is unavailable/);
   await assert.rejects(facade.api.generateQrCode('x'), /not available in this version/);
 });

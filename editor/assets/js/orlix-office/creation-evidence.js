@@ -7,12 +7,11 @@
 
   root.OrlixModules.define('OrlixCreationEvidence', {
     version: '1.0.0',
-    needs: [],
-    optional: [],
-    create(collaborators, global) {
+    needs: ['OrlixSha256'],
+    optional: ['OrlixVelarEvidence'],
+    create({ OrlixSha256: hash, OrlixVelarEvidence: hostEvidence }, global) {
       const BRIDGE_MISSING = 'Signing is only available in the Orlix Write desktop app.';
       const ARRAY_INDEX_MAX = 4294967294;
-      const HEX = '0123456789abcdef';
 
       function isObject(value) {
         return value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -45,40 +44,10 @@
         Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
       }
 
-      function subtle() {
-        const cryptoApi = global.crypto;
-        if (!cryptoApi || !cryptoApi.subtle) {
-          throw new Error('SHA-256 needs the Web Crypto API, which this page does not offer.');
-        }
-        return cryptoApi.subtle;
-      }
-
-      function isArrayBuffer(value) {
-        return Object.prototype.toString.call(value) === '[object ArrayBuffer]';
-      }
-
-      function toHex(buffer) {
-        const bytes = new Uint8Array(buffer);
-        let out = '';
-        for (const byte of bytes) out += HEX[byte >> 4] + HEX[byte & 15];
-        return out;
-      }
-
-      // Lower-case hexadecimal SHA-256 of bytes, or of the UTF-8 bytes of a text.
-      async function sha256(value) {
-        let data;
-        if (typeof value === 'string') {
-          data = new TextEncoder().encode(value);
-        } else if (ArrayBuffer.isView(value)) {
-          data = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
-        } else if (isArrayBuffer(value)) {
-          data = new Uint8Array(value);
-        } else {
-          throw new TypeError(`sha256 needs a text or a byte buffer, got ${describe(value)}.`);
-        }
-        // Copy into this realm's buffer so the digest accepts bytes from any frame.
-        const digest = await subtle().digest('SHA-256', Uint8Array.from(data));
-        return toHex(digest);
+      // Lower-case hexadecimal SHA-256 of bytes, or of the UTF-8 bytes of a
+      // text; synchronous, so a long chain is hashed in one pass.
+      function sha256(value) {
+        return hash.hex(value);
       }
 
       function isArrayIndexKey(key) {
@@ -217,94 +186,173 @@
         return appendEvents(record, [event]);
       }
 
-      async function linkHash(previous, event) {
-        return sha256(`${previous}\n${canonicalText(eventCore(event))}`);
+      // A record's events share the record's value semantics, but they are
+      // never changed in place: extendRecord and the seal reuse the event
+      // objects of the record they were given instead of copying them, since
+      // copying a whole record per save grows with every save.
+      function extendRecord(record, events) {
+        if (!Array.isArray(events)) {
+          throw new TypeError(`extendRecord needs a list of events, got ${describe(events)}.`);
+        }
+        const base = record === undefined || record === null ? createRecord() : record;
+        if (!isObject(base)) throw new TypeError(`extendRecord needs an evidence record, got ${describe(record)}.`);
+        if (base.events !== undefined && !Array.isArray(base.events)) {
+          throw new TypeError(`extendRecord: the record's events must be a list, got ${describe(base.events)}.`);
+        }
+        const out = {};
+        for (const key of Object.keys(base)) {
+          if (key !== 'events') put(out, key, copyJson(base[key]));
+          else put(out, key, base.events.slice());
+        }
+        if (!Array.isArray(out.events)) out.events = [];
+        for (const event of events) out.events.push(normalizeEvidenceEvent(event));
+        out.integrity = null;
+        return out;
       }
 
-      // Each link's hash depends only on the previous hash and the event, so
-      // links whose stored previous hash is known can be hashed concurrently;
-      // awaiting one digest at a time dominates long records otherwise.
-      const LINK_BATCH = 256;
+      // The canonical text of one event, built once: its members as
+      // `"key":value` texts in canonical order. `core` leaves out the two
+      // chain members (the hashed text), `full` keeps them (the signed text).
+      const CHAIN_MEMBERS = new Set(['previousHash', 'chainHash']);
+
+      function memberTexts(event) {
+        const keys = Object.keys(event).filter((key) => key !== 'integrity' && key !== 'signature').sort(compareKeys);
+        const out = [];
+        for (const key of keys) {
+          const text = JSON.stringify(canonical(event[key]));
+          if (text !== undefined) out.push({ key, text: `${JSON.stringify(key)}:${text}` });
+        }
+        return out;
+      }
+
+      function coreText(members) {
+        let text = '{';
+        let first = true;
+        for (const member of members) {
+          if (CHAIN_MEMBERS.has(member.key)) continue;
+          text += first ? member.text : `,${member.text}`;
+          first = false;
+        }
+        return `${text}}`;
+      }
+
+      function fullText(members) {
+        return `{${members.map((member) => member.text).join(',')}}`;
+      }
+
+      // Member text of a chain hash placed where canonical order puts it.
+      function withChain(members, previousHash, chainHash) {
+        const rest = members.filter((member) => !CHAIN_MEMBERS.has(member.key));
+        rest.push({ key: 'previousHash', text: `"previousHash":${JSON.stringify(previousHash)}` });
+        rest.push({ key: 'chainHash', text: `"chainHash":${JSON.stringify(chainHash)}` });
+        return rest.sort((a, b) => compareKeys(a.key, b.key));
+      }
+
+      function linkHash(previous, core) {
+        return sha256(`${previous}\n${core}`);
+      }
 
       function storedPrevious(event) {
         return event.previousHash === undefined || event.previousHash === null ? '' : event.previousHash;
       }
 
-      // Hashes of events[from..to) taken over their stored previous hashes.
-      function hashStoredLinks(events, from, to) {
-        const pending = [];
-        for (let i = from; i < to; i += 1) {
-          const event = events[i];
-          const previous = storedPrevious(event);
-          pending.push(typeof previous === 'string' ? linkHash(previous, event) : Promise.resolve(null));
+      // Canonical text of the whole record from the events' own texts, so the
+      // signing payload does not canonicalize the events a second time.
+      function payloadText(record, eventTexts) {
+        const keys = Object.keys(record).filter((key) => key !== 'integrity' && key !== 'signature').sort(compareKeys);
+        const parts = [];
+        for (const key of keys) {
+          const text = key === 'events' && Array.isArray(record.events)
+            ? `[${eventTexts.join(',')}]`
+            : JSON.stringify(canonical(record[key]));
+          if (text !== undefined) parts.push(`${JSON.stringify(key)}:${text}`);
         }
-        return Promise.all(pending);
+        return `{${parts.join(',')}}`;
       }
 
-      async function rebuildChain(record) {
-        const copy = copyRecord(record, 'rebuildChain');
-        delete copy.integrity;
-        const events = copy.events || [];
-        events.forEach((event) => {
-          if (!isObject(event)) {
-            throw new TypeError(`rebuildChain: every event must be an object, got ${describe(event)}.`);
-          }
-        });
-        // Stored links that already chain correctly are kept as they are (the
-        // result is the same as recomputing them); from the first link that
-        // does not, every hash is computed in order.
-        let previous = '';
-        let index = 0;
-        while (index < events.length) {
-          const to = Math.min(events.length, index + LINK_BATCH);
-          const hashes = await hashStoredLinks(events, index, to);
-          let kept = 0;
-          while (kept < hashes.length) {
-            const event = events[index + kept];
-            if (storedPrevious(event) !== previous || event.chainHash !== hashes[kept]) break;
-            event.previousHash = previous;
-            previous = hashes[kept];
-            kept += 1;
-          }
-          index += kept;
-          if (kept < hashes.length) break;
+      // Links the events of a record: a new record (without `integrity`)
+      // whose events carry recomputed chain members, and the signing payload.
+      // The first `trusted` events are taken as chained already (the caller
+      // checked them earlier in this session) and are not hashed again.
+      function link(record, trusted, operation) {
+        if (!isObject(record)) {
+          throw new TypeError(`${operation} needs an evidence record, got ${describe(record)}.`);
         }
-        for (; index < events.length; index += 1) {
-          const event = events[index];
-          const chainHash = await linkHash(previous, event);
-          event.previousHash = previous;
-          event.chainHash = chainHash;
+        if (record.events !== undefined && !Array.isArray(record.events)) {
+          throw new TypeError(`${operation}: the record's events must be a list, got ${describe(record.events)}.`);
+        }
+        const source = record.events || [];
+        const keep = Math.max(0, Math.min(source.length, Number.isInteger(trusted) ? trusted : 0));
+        const out = {};
+        for (const key of Object.keys(record)) {
+          if (key === 'integrity') continue;
+          put(out, key, key === 'events' ? [] : copyJson(record[key]));
+        }
+        const events = out.events || [];
+        const texts = [];
+        let previous = '';
+        source.forEach((event, index) => {
+          if (!isObject(event)) {
+            throw new TypeError(`${operation}: every event must be an object, got ${describe(event)}.`);
+          }
+          const members = memberTexts(event);
+          if (index < keep) {
+            events.push(event);
+            texts.push(fullText(members));
+            previous = typeof event.chainHash === 'string' ? event.chainHash : '';
+            return;
+          }
+          const chainHash = linkHash(previous, coreText(members));
+          const linked = {};
+          for (const key of Object.keys(event)) {
+            if (!CHAIN_MEMBERS.has(key)) put(linked, key, event[key]);
+          }
+          linked.previousHash = previous;
+          linked.chainHash = chainHash;
+          events.push(linked);
+          texts.push(fullText(withChain(members, previous, chainHash)));
+          previous = chainHash;
+        });
+        return { record: out, payload: payloadText(out, texts) };
+      }
+
+      function rebuildChain(record) {
+        return copyJson(link(record, 0, 'rebuildChain').record);
+      }
+
+      // Walks the stored chain once. `chained` tells whether every stored link
+      // matches its recomputation; `payload` is the record's canonical text
+      // (null when an event is not an object).
+      function walk(record, skipHashes) {
+        const events = record.events === undefined ? [] : record.events;
+        if (!Array.isArray(events)) return { chained: false, payload: null };
+        const texts = [];
+        let previous = '';
+        let chained = true;
+        for (const event of events) {
+          if (!isObject(event)) return { chained: false, payload: null };
+          const members = memberTexts(event);
+          texts.push(fullText(members));
+          if (skipHashes || !chained) continue;
+          if (storedPrevious(event) !== previous) {
+            chained = false;
+            continue;
+          }
+          const chainHash = linkHash(previous, coreText(members));
+          if (event.chainHash !== chainHash) chained = false;
           previous = chainHash;
         }
-        return copy;
+        return { chained, payload: payloadText(record, texts) };
       }
 
-      async function chainValid(record) {
+      function chainValid(record) {
         if (!isObject(record)) return false;
-        if (record.events === undefined) return true;
-        if (!Array.isArray(record.events)) return false;
-        const events = record.events;
-        let previous = '';
-        for (let from = 0; from < events.length; from += LINK_BATCH) {
-          const to = Math.min(events.length, from + LINK_BATCH);
-          for (let i = from; i < to; i += 1) {
-            if (!isObject(events[i])) return false;
-          }
-          const hashes = await hashStoredLinks(events, from, to);
-          for (let i = from; i < to; i += 1) {
-            const event = events[i];
-            if (storedPrevious(event) !== previous) return false;
-            if (event.chainHash !== hashes[i - from]) return false;
-            previous = hashes[i - from];
-          }
-        }
-        return true;
+        return walk(record, false).chained;
       }
 
-      // The host evidence bridge is defined later in the page (by the desktop
-      // bridge module), so it is looked up on every call.
+      // The host's signing bridge (absent outside the desktop app).
       function bridge(operation) {
-        const evidence = global.OrlixVelarEvidence;
+        const evidence = hostEvidence;
         if (!evidence || typeof evidence[operation] !== 'function') throw new Error(BRIDGE_MISSING);
         return evidence;
       }
@@ -337,13 +385,23 @@
         return copyJson(checkIdentity(answer, 'identity'));
       }
 
-      async function seal(record, givenIdentity) {
+      // options.trustedEvents: how many leading events the caller has already
+      // seen chain correctly (read back and verified in this session); they
+      // are not hashed again. The sealed copy shares those events' objects
+      // with the record given; neither is changed afterwards.
+      async function seal(record, givenIdentity, options) {
+        return (await sealWithPayload(record, givenIdentity, options)).record;
+      }
+
+      // The seal and the signed payload text, for a caller that reads the
+      // sealed record back and checks its signature again.
+      async function sealWithPayload(record, givenIdentity, options) {
         const signer = checkIdentity(
           givenIdentity === undefined || givenIdentity === null ? await identity(null) : givenIdentity,
           'seal',
         );
-        const copy = await rebuildChain(record);
-        const payload = canonicalText(copy);
+        const trusted = isObject(options) && Number.isInteger(options.trustedEvents) ? options.trustedEvents : 0;
+        const { record: copy, payload } = link(record, trusted, 'seal');
         const evidence = bridge('sign');
         let signature;
         try {
@@ -362,7 +420,7 @@
           sealedAt: nowIso(),
           format: 2,
         };
-        return copy;
+        return { record: copy, payload };
       }
 
       function hasMember(seal, key) {
@@ -370,7 +428,12 @@
       }
 
       // Never throws: any failure on the way, the host's included, is "modified".
-      async function verify(record) {
+      // options.chainKnown: the caller has proven this record identical (by the
+      // SHA-256 of its serialization) to one whose chain it checked or built
+      // in this session; the links are then not hashed again, and
+      // options.payload, the canonical text kept from that time, may stand in
+      // for building it again. The signature is always checked.
+      async function verify(record, options) {
         const sealed = isObject(record) ? record.integrity : undefined;
         if (!isObject(sealed) || !hasMember(sealed, 'signature') || !hasMember(sealed, 'publicKey')) {
           return { status: 'unsigned' };
@@ -379,9 +442,12 @@
         const result = (status) => ({ status, signerId });
         try {
           if (sealed.algorithm !== 'ed25519') return result('modified');
-          if (!(await chainValid(record))) return result('modified');
+          const known = isObject(options) && options.chainKnown === true;
+          const given = known && typeof options.payload === 'string' ? options.payload : null;
+          const { chained, payload } = given === null ? walk(record, known) : { chained: true, payload: given };
+          if (!chained || payload === null) return result('modified');
           const evidence = bridge('verify');
-          const valid = await evidence.verify(sealed.publicKey, sealed.signature, canonicalText(record));
+          const valid = await evidence.verify(sealed.publicKey, sealed.signature, payload);
           return result(valid === true ? 'verified' : 'modified');
         } catch (failure) {
           return result('modified');
@@ -397,10 +463,12 @@
         normalizeEvidenceEvent,
         appendEvent,
         appendEvents,
+        extendRecord,
         rebuildChain,
         chainValid,
         identity,
         seal,
+        sealWithPayload,
         verify,
       };
     },

@@ -37,7 +37,19 @@
       const RESIGN_REFUSED = 'Student identity is locked to the original signing key; this computer cannot change or re-sign it.';
       const NAME_LOCKED = 'Student name is permanently locked after first save.';
 
-      const utf8Decoder = new TextDecoder('utf-8');
+      const IDENTITY_UNAVAILABLE = 'The Orlix Write signing identity is unavailable.';
+      // Records whose chain this session has checked or built, by the SHA-256
+      // of their serialized entry: the same bytes coming back (the previous
+      // package of a save, the read-back of a build) are not hashed link by
+      // link again. Only a few are kept: the open document's and the last save's.
+      const KNOWN_LIMIT = 4;
+      const known = new Map();
+
+      function remember(evidenceSha256, value) {
+        known.delete(evidenceSha256);
+        known.set(evidenceSha256, value);
+        while (known.size > KNOWN_LIMIT) known.delete(known.keys().next().value);
+      }
 
       function isObject(value) {
         return value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -116,8 +128,18 @@
       }
 
       // The evidence checks of an open, in their fixed order.
-      async function checkEvidence(record, manifest, contentSha256, text) {
-        const result = await evidence.verify(record);
+      async function verifyKnown(record, evidenceSha256) {
+        const seen = known.get(evidenceSha256);
+        if (seen && seen.verification) return { ...seen.verification };
+        const result = await evidence.verify(record, seen ? { chainKnown: true, payload: seen.payload } : undefined);
+        if (result && result.status === 'verified') {
+          remember(evidenceSha256, { verification: { ...result }, payload: null });
+        }
+        return result;
+      }
+
+      async function checkEvidence(record, manifest, contentSha256, evidenceSha256, text) {
+        const result = await verifyKnown(record, evidenceSha256);
         const status = result && result.status;
         const owner = record.studentOwner;
         if (owner !== undefined && owner !== null) {
@@ -164,7 +186,7 @@
         const evidenceSha256 = await sha256(serialize(authorship));
         if (evidenceSha256 !== manifest.evidenceSha256) throw new Error(text.evidenceHash);
 
-        const result = await checkEvidence(authorship, manifest, contentSha256, text);
+        const result = await checkEvidence(authorship, manifest, contentSha256, evidenceSha256, text);
 
         const recording = manifest.recording;
         if (isObject(recording) && hasText(recording.path) && hasText(recording.sha256)) {
@@ -237,8 +259,10 @@
         return out;
       }
 
-      async function appendExtraEvents(record, extras, now) {
-        if (extras === undefined || extras === null) return record;
+      // The extra events a save appends: not objects skipped, ids already in
+      // the record (or earlier in the list) skipped, a missing time the save's.
+      function extraEvents(record, extras, now) {
+        if (extras === undefined || extras === null) return [];
         if (!Array.isArray(extras)) {
           throw new TypeError(`extraEvidenceEvents must be a list: ${describe(extras)}`);
         }
@@ -262,7 +286,20 @@
             : extra;
           accepted.push(timed);
         }
-        return accepted.length === 0 ? record : evidence.appendEvents(record, accepted);
+        return accepted;
+      }
+
+      // The identity of an owned document must be the one that locked it. A
+      // computer without that key cannot re-sign the document, and the
+      // student is told so rather than that a key is missing.
+      async function signingIdentity(owner) {
+        if (!owner) return evidence.identity(null);
+        try {
+          return await evidence.identity(owner.signerId);
+        } catch (failure) {
+          if (failure && failure.message === IDENTITY_UNAVAILABLE) throw new Error(RESIGN_REFUSED);
+          throw failure;
+        }
       }
 
       async function build(content, options) {
@@ -292,7 +329,7 @@
         const owner = previousRecord && previousRecord.studentOwner !== undefined && previousRecord.studentOwner !== null
           ? previousRecord.studentOwner
           : null;
-        const signer = await evidence.identity(owner ? owner.signerId : null);
+        const signer = await signingIdentity(owner);
         if (owner) {
           if (!owners.checkBinding(owner, projectId, signer.signerId)) throw new Error(RESIGN_REFUSED);
           if (opts.studentOwner !== undefined && opts.studentOwner !== null && !owners.sameNames(owner, opts.studentOwner)) {
@@ -305,9 +342,10 @@
 
         let record = previousRecord
           || evidence.createRecord(firstText(previousManifest && previousManifest.createdAt) || now);
+        const added = [];
         if (newOwner) {
           record = withOwner(record, newOwner);
-          record = await evidence.appendEvent(record, {
+          added.push({
             time: now,
             type: 'student-owner-locked',
             label: LOCK_LABEL,
@@ -321,7 +359,7 @@
           });
         }
         if (previous && previousManifest.contentSha256 !== contentSha256) {
-          record = await evidence.appendEvent(record, {
+          added.push({
             time: now,
             type: 'content-modified',
             label: CHANGE_LABEL,
@@ -332,17 +370,26 @@
             },
           });
         }
-        record = await appendExtraEvents(record, opts.extraEvidenceEvents, now);
-        record = await evidence.appendEvent(record, {
+        added.push(...extraEvents(record, opts.extraEvidenceEvents, now));
+        added.push({
           time: now,
           type: eventType || (previous ? 'save' : 'create-and-save'),
           label: previous ? SAVED_LABEL : CREATED_LABEL,
           details: { contentSha256, kind: config.kind },
         });
-        const sealed = await evidence.seal(record, signer);
+        // The previous package was read and verified just now (its links
+        // checked, or known from this session); only the new events are linked.
+        const trustedEvents = previous && previous.verification.status === 'verified'
+          && Array.isArray(previousRecord.events) ? previousRecord.events.length : 0;
+        const { record: sealed, payload } = await evidence.sealWithPayload(
+          evidence.extendRecord(record, added), signer, { trustedEvents },
+        );
 
         const evidenceText = serialize(sealed);
         const evidenceSha256 = await sha256(evidenceText);
+        // The read-back below finds the same record by this hash: its chain was
+        // just built here, its signature is checked over the payload kept.
+        remember(evidenceSha256, { verification: null, payload });
         const manifest = composeManifest(previousManifest, {
           schema: config.schema,
           version: config.version,

@@ -9,8 +9,13 @@
   root.OrlixModules.define('OrlixStudentOwnerUI', {
     version: '1.0.0',
     needs: ['OrlixStudentOwner'],
-    optional: [],
-    create({ OrlixStudentOwner: owners }, global) {
+    optional: ['OrlixEvidenceReport', 'OrlixI18n', 'OrlixAuthorshipJournal'],
+    create({
+      OrlixStudentOwner: owners, OrlixEvidenceReport: report, OrlixI18n: i18n, OrlixAuthorshipJournal: journalModule,
+    }, global) {
+      // The platform facade is installed after this module; it arrives with
+      // the editor context.
+      let platformFacade = null;
       const PROMPT_TEXTS = {
         en: {
           title: 'Sign this document',
@@ -118,7 +123,6 @@
       // The prompt follows the loaded interface language, then the page's,
       // then the browser's.
       function promptLanguage() {
-        const i18n = global.OrlixI18n;
         const page = doc();
         const nav = global.navigator;
         return twoLetters(i18n && i18n.locale)
@@ -296,7 +300,7 @@
       }
 
       function journalState() {
-        const journal = global.OrlixAuthorshipJournal;
+        const journal = journalModule;
         if (!journal || typeof journal.status !== 'function') return null;
         try {
           return journal.status();
@@ -306,7 +310,7 @@
       }
 
       async function fetchEvidence() {
-        const platform = global.OrlixPlatform;
+        const platform = platformFacade;
         const desktop = global.orlixDesktop;
         let source = null;
         if (platform && platform.api && typeof platform.api.getCurrentEvidence === 'function') source = platform.api;
@@ -352,6 +356,39 @@
         const signature = signatureKey(answer);
         writeLines([texts[signature], texts[storageKey(journalState(), signature)]]);
         showOwner(ownerName(answer));
+        writeReport(answer);
+      }
+
+      // What the record proves, below the signature and storage lines: the
+      // facts, then the timeline; for a document without a record, what will
+      // be recorded and when it is sealed.
+      function writeReport(answer) {
+        if (!evidenceDialog || !report) return;
+        const page = doc();
+        const body = evidenceDialog.body;
+        const section = element(page, 'div', { class: 'orlix-evidence-report' });
+        const record = isObject(answer) && answer.available === true && isObject(answer.authorship)
+          ? answer.authorship : null;
+        if (!record) {
+          if (isObject(answer) && answer.available === false) {
+            section.append(element(page, 'p', { class: 'orlix-evidence-line', 'data-report': 'evidenceReportUnsaved' },
+              report.unsavedText()));
+            body.append(section);
+          }
+          return;
+        }
+        const locale = evidenceLanguage() || 'en';
+        const summary = report.summarize(record, {
+          contentWords: Number.isFinite(answer.contentWords) ? answer.contentWords : undefined,
+          recordBytes: Number.isFinite(answer.recordBytes) ? answer.recordBytes : undefined,
+        });
+        for (const line of report.lines(summary, locale)) {
+          section.append(element(page, 'p', {
+            class: `orlix-evidence-line${line.warn ? ' orlix-evidence-warning' : ''}`, 'data-report': line.key,
+          }, line.text));
+        }
+        section.append(report.timeline(page, record, { locale }));
+        body.append(section);
       }
 
       function applyDialogTexts() {
@@ -457,23 +494,9 @@
         }
       }
 
-      function evidenceButtonOf(target) {
-        if (!target || typeof target.closest !== 'function') return null;
-        const direct = target.closest(BUTTON_SELECTOR);
-        if (direct) return direct;
-        const caption = target.closest(CAPTION_SELECTOR);
-        return caption ? caption.closest('button, [role="button"]') : null;
-      }
-
       function wirePage() {
         const page = doc();
         if (!page || typeof page.addEventListener !== 'function') return;
-        page.addEventListener('click', (event) => {
-          const button = evidenceButtonOf(event.target);
-          if (!button || button.disabled || button.getAttribute('aria-disabled') === 'true') return;
-          event.preventDefault();
-          open();
-        });
         if (typeof global.addEventListener === 'function') {
           global.addEventListener('orlix:locale-changed', () => refreshText());
           global.addEventListener('orlix:authorship-journal-change', () => {
@@ -486,7 +509,13 @@
 
       wirePage();
 
-      return { prompt, open, close, refreshText };
+      function mount(editor) {
+        if (!editor || typeof editor.platform !== 'function') throw new TypeError('The evidence dialog needs the editor context.');
+        platformFacade = editor.platform();
+        return true;
+      }
+
+      return { mount, prompt, open, close, refreshText };
     },
   });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

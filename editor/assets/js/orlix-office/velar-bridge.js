@@ -1,6 +1,6 @@
 // Desktop bridge: turns host commands into the editor's platform API
-// (`OrlixWriteVelar.bridge(webApi)`) and exposes the host's signing identity
-// as `OrlixVelarEvidence`. Present only when the host has injected its bridge.
+// (`OrlixWriteVelar.bridge(webApi)`). Present only when the host has injected
+// its bridge.
 (function (root) {
   'use strict';
 
@@ -21,26 +21,14 @@
     };
   }
 
-  root.OrlixModules.define('OrlixVelarEvidence', {
-    version: '1.0.0',
-    create(_collaborators, scope) {
-      const invoke = hostCall(scope);
-      return Object.freeze({
-        version: '1.0.0',
-        identity: (signerId) => invoke('evidence_identity', {
-          signerId: signerId === undefined || signerId === null ? null : signerId,
-        }),
-        sign: (signerId, payload) => invoke('evidence_sign', { signerId, payload }),
-        verify: (publicKey, signature, payload) => invoke('evidence_verify', { publicKey, signature, payload }),
-      });
-    },
-  });
-
   root.OrlixModules.define('OrlixWriteVelar', {
     version: '1.0.0',
     needs: ['OrlixOfficePlatform'],
-    optional: ['OrlixWebPlatformConfig'],
-    create({ OrlixOfficePlatform: platform, OrlixWebPlatformConfig: appConfig }, scope) {
+    optional: ['OrlixWebPlatformConfig', 'OrlixSha256', 'OrlixEvidenceReport', 'OrlixI18n'],
+    create({
+      OrlixOfficePlatform: platform, OrlixWebPlatformConfig: appConfig, OrlixSha256: hash,
+      OrlixEvidenceReport: report, OrlixI18n: i18n,
+    }, scope) {
       const APP_NAME = 'Orlix Write';
       const FORMAT = 'owrite';
       const DIRTY_CLOSE_EVENT = 'orlix-dirty-close';
@@ -55,6 +43,30 @@
       const log = (message, error) => { if (scope.console) scope.console.error(message, error); };
 
       const describe = root.OrlixModules.describe;
+      const tr = (key, fallback) => (i18n && typeof i18n.tr === 'function' ? i18n.tr(key, fallback) : fallback);
+      const RECOVERY_ATTACHED = ['evidenceRecoveryAttached',
+        'The recovered document is attached to its file again; the next save continues its evidence record.'];
+      const RECOVERY_DETACHED = ['evidenceRecoveryGone',
+        'The file this recovery came from is gone or was changed since. The recovered document will be saved as a new file with a new evidence record.'];
+
+      // The project a document came from or was saved to. `html` is kept to
+      // count the saved document's words when the evidence report asks.
+      function projectState(path, token, bytes, read, html) {
+        return {
+          path: String(path || ''), token, bytes, html: typeof html === 'string' ? html : '',
+          manifest: read.manifest, authorship: read.authorship, verification: read.verification,
+          sha256: null, contentWords: null, recordBytes: null,
+        };
+      }
+
+      // SHA-256 of the project's bytes, taken once: a recovery snapshot
+      // names the package it was made over, so a restore can tell whether the
+      // file still holds it.
+      function projectSha256(project) {
+        if (!project || !hash) return '';
+        if (project.sha256 === null) project.sha256 = hash.hex(project.bytes);
+        return project.sha256;
+      }
 
       function requireMethods(webApi) {
         const wanted = ['readProjectPackage', 'askStudentOwner', 'buildProjectPackage', 'saveRecovery',
@@ -117,10 +129,7 @@
           // Only a document the editor can load becomes the current project:
           // adopting anything else would point the next save at that file.
           if (!isObject(read.data) || read.data.projectType !== 'document') throw new Error('Invalid document project.');
-          state.project = {
-            path: String(target.path || ''), token: target.token, bytes,
-            manifest: read.manifest, authorship: read.authorship, verification: read.verification,
-          };
+          state.project = projectState(target.path, target.token, bytes, read, read.data.html);
           updateTitle();
           await recordRecent(target.token);
           return projectResult({ data: read.data });
@@ -151,10 +160,8 @@
             suggestedName: name,
           });
           await invoke('write_project', { token: target.token, bytesBase64: platform.bytesBase64(built.bytes) });
-          state.project = {
-            path: String(target.path || ''), token: target.token, bytes: built.bytes,
-            manifest: built.manifest, authorship: built.authorship, verification: built.verification,
-          };
+          const written = isObject(payloads) && isObject(payloads.write) ? payloads.write.html : '';
+          state.project = projectState(target.path, target.token, built.bytes, built, written);
           await recordRecent(target.token);
           updateTitle();
           return projectResult({});
@@ -228,6 +235,9 @@
 
         Object.assign(api, {
           openProject: async () => open(await invoke('pick_project', {})),
+          // Many project files for Verify submissions: rows of bytes or reasons;
+          // no token is handed out, so none of them can be written.
+          pickSubmissions: () => invoke('pick_submissions', {}),
           openProjectPath: async (path) => open(await invoke('open_recent_project', { path: String(path) })),
           async getLaunchProject() {
             const target = await invoke('launch_project', {});
@@ -251,9 +261,13 @@
           getCurrentEvidence() {
             const project = state.project;
             if (project && project.authorship !== undefined && project.authorship !== null) {
+              if (report && project.contentWords === null) project.contentWords = report.wordsInHtml(project.html);
+              if (report && project.recordBytes === null) project.recordBytes = report.recordBytes(project.authorship);
               return {
                 available: true, app: APP_NAME, path: project.path, manifest: project.manifest,
                 authorship: project.authorship, verification: project.verification, dirty: state.dirty,
+                contentWords: project.contentWords === null ? undefined : project.contentWords,
+                recordBytes: project.recordBytes === null ? undefined : project.recordBytes,
               };
             }
             return { available: false, reason: 'unsaved', app: APP_NAME };
@@ -309,8 +323,36 @@
             platform: 'desktop',
           }),
           saveRecovery: (payload) => webApi.saveRecovery(isObject(payload)
-            ? { ...payload, projectPath: state.project ? state.project.path : '' }
+            ? { ...payload, projectPath: state.project ? state.project.path : '', projectSha256: projectSha256(state.project) }
             : payload),
+          // A restored recovery goes back to the file it was made over when
+          // that file still holds the same package: the next save then
+          // continues its evidence record. Otherwise the document stays
+          // unattached and its next save asks for a file, as a new one.
+          async adoptProjectPath(path, snapshot) {
+            const wanted = isObject(snapshot) && typeof snapshot.projectSha256 === 'string' ? snapshot.projectSha256 : '';
+            const detached = { attached: false, message: tr(...RECOVERY_DETACHED) };
+            if (typeof path !== 'string' || path === '' || !wanted || !hash) return detached;
+            let target;
+            try {
+              target = await invoke('open_recent_project', { path });
+            } catch (error) {
+              return detached;
+            }
+            if (!isObject(target) || typeof target.packageBase64 !== 'string') return detached;
+            const bytes = platform.base64Bytes(target.packageBase64);
+            if (hash.hex(bytes) !== wanted) return detached;
+            let read;
+            try {
+              read = await webApi.readProjectPackage(bytes);
+            } catch (error) {
+              return detached;
+            }
+            state.project = projectState(target.path, target.token, bytes, read, isObject(read.data) ? read.data.html : '');
+            state.project.sha256 = wanted;
+            updateTitle();
+            return { attached: true, message: tr(...RECOVERY_ATTACHED) };
+          },
           async closeSaveResult(saved) {
             if (!saved) return;
             try {

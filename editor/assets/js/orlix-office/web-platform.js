@@ -13,6 +13,7 @@
     optional: [
       'OrlixOfficePlatform', 'OrlixOfficeSuiteServices', 'OrlixWebPlatformConfig',
       'OrlixTesselPackageBrowser', 'OrlixTesselSchema', 'OrlixWriteVelar',
+      'OrlixUiDialogs', 'OrlixSettings', 'OrlixStudentOwnerUI', 'OrlixCodeGenerator',
     ],
     create(collaborators, scope) {
       const BASE_CONFIG = Object.freeze({
@@ -55,7 +56,7 @@
 
       const isFn = (value) => typeof value === 'function';
       const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-      const lookup = (name) => collaborators[name] || scope[name] || null;
+      const lookup = (name) => collaborators[name] || null;
       const log = (message, error) => { if (scope.console) scope.console.error(message, error); };
 
       const describe = root.OrlixModules.describe;
@@ -302,7 +303,10 @@
             ? payload.projectPath
             : (state.project ? state.project.path : '');
           const data = payload.data === undefined ? null : payload.data;
-          const ok = await web.store.set('recovery', { data, savedAt, projectPath });
+          const record = { data, savedAt, projectPath };
+          // The desktop names the package the snapshot was made over.
+          if (typeof payload.projectSha256 === 'string' && payload.projectSha256) record.projectSha256 = payload.projectSha256;
+          const ok = await web.store.set('recovery', record);
           return ok ? { ok: true, savedAt } : { ok: false };
         }
 

@@ -1,0 +1,36 @@
+// The host's signing identity as `OrlixVelarEvidence`: the identity, sign and
+// verify host commands. Present only when the host has injected its bridge.
+(function (root) {
+  'use strict';
+
+  const velar = root.__VELAR__;
+  if (!velar || !velar.core || typeof velar.core.invoke !== 'function') return;
+
+  // Host rejections are plain texts; callers get Error objects with that text.
+  function hostCall(scope) {
+    return async (name, args) => {
+      try {
+        return await scope.__VELAR__.core.invoke(name, args);
+      } catch (error) {
+        if (error && typeof error.message === 'string') throw error;
+        throw new Error(String(error));
+      }
+    };
+  }
+
+  root.OrlixModules.define('OrlixVelarEvidence', {
+    version: '1.0.0',
+    create(_collaborators, scope) {
+      const invoke = hostCall(scope);
+      return Object.freeze({
+        version: '1.0.0',
+        identity: (signerId) => invoke('evidence_identity', {
+          signerId: signerId === undefined || signerId === null ? null : signerId,
+        }),
+        sign: (signerId, payload) => invoke('evidence_sign', { signerId, payload }),
+        verify: (publicKey, signature, payload) => invoke('evidence_verify', { publicKey, signature, payload }),
+      });
+    },
+  });
+
+})(typeof globalThis !== 'undefined' ? globalThis : this);
