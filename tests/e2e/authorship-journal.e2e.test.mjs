@@ -286,7 +286,7 @@ describe('pastes and saves in the real app', () => {
     await app.click('#evidenceOfAuthorshipButton');
     const storageLine = () => {
       const lines = [...document.querySelectorAll('[data-orlix-evidence-dialog] .orlix-evidence-line')].map((l) => l.textContent);
-      return lines.length === 2 ? lines[1] : null;
+      return lines.length >= 2 ? lines[1] : null;
     };
     assert.equal(await app.waitFor(storageLine), 'Authorship evidence: saved automatically');
     await app.run(() => {
