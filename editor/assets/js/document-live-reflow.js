@@ -40,8 +40,6 @@
   // live again (or at once, when every page must be laid out correctly).
   const PENDING_MARK = 'data-live-overflow-pending';
   const SNAPSHOT_UNSUPPORTED = 'hr.page-break,hr.section-break,[data-doc-generated="unequal-column"],[data-doc-generated="section-fragment"]';
-  const ATOMIC_TAGS = new Set(['img', 'svg', 'canvas', 'input', 'select', 'textarea', 'video', 'audio', 'iframe', 'object', 'embed', 'math', 'hr']);
-  const ATOMIC_SELECTOR = '.doc-tab,.doc-field,[data-field],.doc-note-ref,.doc-citation,.doc-cross-reference';
 
   // Pages per slice and time budget by page count and direction.
   function sliceLimits(pageCount, direction) {
@@ -58,18 +56,14 @@
 
   root.OrlixModules.define('OrlixDocumentLiveReflow', {
     version: '1.0.0',
-    needs: ['OrlixDocumentParagraphSplit', 'OrlixDocumentBlocks'],
+    needs: ['OrlixDocumentParagraphSplit', 'OrlixDocumentBlocks', 'OrlixDocumentPositions'],
     optional: ['OrlixDocumentSelection'],
     create(collaborators, scope) {
       const splitter = collaborators.OrlixDocumentParagraphSplit;
+      const positions = collaborators.OrlixDocumentPositions;
       const blockModule = collaborators.OrlixDocumentBlocks;
       const isFn = (value) => typeof value === 'function';
       const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
-
-      function isAtomic(element) {
-        if (ATOMIC_TAGS.has(tagOf(element)) || element.getAttribute('contenteditable') === 'false') return true;
-        return element.matches(ATOMIC_SELECTOR);
-      }
 
       // ---- logical positions (block id + offset over all its fragments) ----
 
@@ -87,38 +81,11 @@
         return null;
       }
 
-      // Units (as the paragraph splitter counts them) from a block's start to a point in it.
-      function unitsBefore(block, node, offset) {
-        const range = block.ownerDocument.createRange();
-        range.setStart(block, 0);
-        range.setEnd(node, offset);
-        const holder = block.ownerDocument.createElement('div');
-        holder.appendChild(range.cloneContents());
-        return splitter.storyLength(holder);
-      }
+      // Units (OrlixDocumentPositions) from a block's start to a point in it.
+      const unitsBefore = (block, node, offset) => positions.offsetOf(block, node, offset);
 
       // The DOM point `units` into a block; the block's end when it is shorter.
-      function pointAt(block, units) {
-        let remaining = Math.max(0, units);
-        const walk = (node) => {
-          for (let child = node.firstChild; child; child = child.nextSibling) {
-            if (child.nodeType === 3) {
-              if (remaining <= child.data.length) return { node: child, offset: remaining };
-              remaining -= child.data.length;
-            } else if (child.nodeType === 1) {
-              if (tagOf(child) === 'br' || isAtomic(child)) {
-                if (remaining === 0) return { node, offset: Array.prototype.indexOf.call(node.childNodes, child) };
-                remaining -= 1;
-              } else {
-                const found = walk(child);
-                if (found) return found;
-              }
-            }
-          }
-          return null;
-        };
-        return walk(block) || { node: block, offset: block.childNodes.length };
-      }
+      const pointAt = (block, units) => positions.positionAt(block, units);
 
       function createLogicalPositions({ stack, runtime }) {
         function fragmentsOf(id) {
@@ -144,7 +111,7 @@
           let base = 0;
           for (const fragment of fragmentsOf(id)) {
             if (fragment === block) break;
-            base += splitter.storyLength(fragment);
+            base += positions.length(fragment);
           }
           return { id, offset: base + unitsBefore(block, target, at) };
         }
@@ -160,7 +127,7 @@
           if (!fragments.length) return null;
           let base = 0;
           for (let i = 0; i < fragments.length; i += 1) {
-            const length = splitter.storyLength(fragments[i]);
+            const length = positions.length(fragments[i]);
             const last = i === fragments.length - 1;
             if (point.offset < base + length || last) return pointAt(fragments[i], point.offset - base);
             base += length;

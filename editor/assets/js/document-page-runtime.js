@@ -11,9 +11,10 @@
 
   root.OrlixModules.define('OrlixDocumentPageRuntime', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSetup', 'OrlixDocumentOutlineNumbering'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSetup', 'OrlixDocumentOutlineNumbering', 'OrlixDocumentPositions'],
     optional: ['OrlixDocumentContentSanitizer'],
     create({
+      OrlixDocumentPositions: positions,
       OrlixDocumentUnits: units,
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentOutlineNumbering: outline,
@@ -514,8 +515,6 @@
         // markup still finds its content.
 
         const VIRTUAL_MARK = 'data-virtualized-page';
-        const TYPING_MARKER = 'data-orlix-typing';
-        const TYPING_MARKER_SPACE = '\u200b';
         const VIRTUAL_KEY = 'data-virtual-key';
         const OBSERVED = 'data-virtual-observer-bound';
         const footnotesBox = (page) => page.querySelector(`:scope > ${virtual.settings.footnotesSelector}`);
@@ -557,28 +556,9 @@
 
         const isVirtualized = (page) => Boolean(page) && page.getAttribute(VIRTUAL_MARK) === '1';
 
-        // A fragment's length in the selection module's offsets, so that
-        // offsets summed over live and dehydrated fragments agree with the
-        // ones it counts: generated nodes hold none, and the zero-width
-        // characters of a typing marker are not text.
-        function fragmentTextLength(element) {
-          if (typeof options.textLength === 'function') return options.textLength(element);
-          const selection = root.OrlixDocumentSelection;
-          if (selection && typeof selection.textLength === 'function') return selection.textLength(element);
-          let length = 0;
-          const walk = (node, inMarker) => {
-            for (let child = node.firstChild; child; child = child.nextSibling) {
-              if (child.nodeType === 3) {
-                length += inMarker ? child.data.split(TYPING_MARKER_SPACE).join('').length : child.data.length;
-              } else if (child.nodeType === 1 && !child.hasAttribute('data-doc-generated')
-                && child.getAttribute('data-doc-repeat-clone') !== '1') {
-                walk(child, inMarker || child.getAttribute(TYPING_MARKER) === 'tab');
-              }
-            }
-          };
-          walk(element, element.getAttribute(TYPING_MARKER) === 'tab');
-          return length;
-        }
+        // A fragment's length in units (OrlixDocumentPositions), so that offsets
+        // summed over live and dehydrated fragments agree everywhere.
+        const fragmentTextLength = (element) => positions.length(element);
         const scrollBox = () => (typeof virtual.settings.scroll === 'function' ? virtual.settings.scroll() : virtual.settings.scroll);
 
         function snapshotOf(page) {
