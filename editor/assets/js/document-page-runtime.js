@@ -11,10 +11,12 @@
 
   root.OrlixModules.define('OrlixDocumentPageRuntime', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSetup', 'OrlixDocumentOutlineNumbering', 'OrlixDocumentPositions'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSetup', 'OrlixDocumentOutlineNumbering', 'OrlixDocumentPositions',
+      'OrlixDocumentPageDom'],
     optional: ['OrlixDocumentContentSanitizer'],
     create({
       OrlixDocumentPositions: positions,
+      OrlixDocumentPageDom: pageDom,
       OrlixDocumentUnits: units,
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentOutlineNumbering: outline,
@@ -96,17 +98,8 @@
           return pageSpecs.normalizePageSpec(section && section.page);
         }
 
-        function pages() {
-          const holder = stack();
-          if (!holder) return [];
-          const list = [];
-          for (let child = holder.firstElementChild; child; child = child.nextElementSibling) {
-            if (child.localName === 'section' && child.classList.contains('doc-page')) list.push(child);
-          }
-          return list;
-        }
-
-        const contentBox = (page) => page.querySelector(':scope > .page-content');
+        const pages = () => pageDom.pages(stack());
+        const contentBox = (page) => pageDom.contentBox(page);
 
         function createPage(index, section) {
           if (!Number.isInteger(index) || index < 0) throw new RangeError(`createPage needs a page index of 0 or more, got ${String(index)}`);

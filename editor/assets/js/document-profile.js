@@ -14,12 +14,13 @@
 
   root.OrlixModules.define('OrlixDocumentProfile', {
     version: VERSION,
-    needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks'],
+    needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks', 'OrlixDocumentPageDom'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentSession', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow', 'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete'],
     create(collaborators, scope) {
       const {
         OrlixDocumentModel: models,
         OrlixDocumentBlocks: blockModule,
+        OrlixDocumentPageDom: pageDom,
       } = collaborators;
 
       const state = {
@@ -44,7 +45,7 @@
       const pageStack = () => doc().getElementById('pageStack');
       // The stack's own children: a selector query would walk every node of
       // every page, and the pages are listed several times per keystroke.
-      const pages = () => Array.prototype.filter.call(pageStack().children, (child) => child.matches('section.doc-page'));
+      const pages = () => pageDom.pages(pageStack());
 
       function errorText(error) {
         if (typeof error === 'string') return error;
@@ -140,7 +141,7 @@
         if (!controller) return null;
         return controller.create({
           pages,
-          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          contentBox: pageDom.contentBox,
           collector: blocks,
           getModel: () => (session ? session.getModel() : null),
           selectionFocus,
@@ -208,7 +209,7 @@
           document: doc,
           scope,
           pages,
-          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          contentBox: pageDom.contentBox,
           stack: pageStack,
           scrollArea: () => doc().getElementById('documentWorkspace'),
           fragmentsFor: fromRuntime('blockFragments', null),
@@ -242,7 +243,7 @@
           selection,
           collector: blocks,
           pages,
-          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          contentBox: pageDom.contentBox,
           document: doc,
           session: () => session,
           layout: () => layoutEngine(),
@@ -352,7 +353,7 @@
         state.started = true;
         blocks = blockModule.createCollector({
           pages,
-          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          contentBox: pageDom.contentBox,
         });
         preferences = await readPreferences();
         selection = createSelection();

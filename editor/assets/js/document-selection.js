@@ -13,17 +13,17 @@
 
   root.OrlixModules.define('OrlixDocumentSelection', {
     version: '1.0.0',
-    needs: ['OrlixDocumentIds', 'OrlixDocumentPositions'],
+    needs: ['OrlixDocumentIds', 'OrlixDocumentPositions', 'OrlixDocumentPageDom'],
     optional: ['OrlixUiDialogs'],
     create(collaborators, moduleScope) {
       const ids = collaborators.OrlixDocumentIds;
       const positions = collaborators.OrlixDocumentPositions;
+      const pageDom = collaborators.OrlixDocumentPageDom;
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const CROSS_PAGE_HIGHLIGHT = 'orlix-cross-page-selection';
       const TEXT_FRAME_HIGHLIGHT = 'orlix-text-frame-selection';
       const MARKER_ATTRIBUTE = positions.MARKER_ATTRIBUTE;
       const ZERO_WIDTH_SPACE = positions.ZERO_WIDTH_SPACE;
-      const GENERATED_WRAPPERS = new Set(['unequal-column', 'section-fragment', 'section-fragment-column']);
       const NOT_FLOW = 'hr.page-break,hr.section-break,[data-anchor="page"]';
       const LIST_TAGS = new Set(['ul', 'ol']);
       const CELL_ID = 'data-doc-cell-id';
@@ -83,26 +83,10 @@
 
       // ---- blocks and content boxes --------------------------------------------
 
-      function isGeneratedWrapper(node) {
-        return node && node.nodeType === 1 && GENERATED_WRAPPERS.has(node.getAttribute('data-doc-generated'));
-      }
-
       // The top-level blocks of a content box, looking through generated
       // column and section-fragment wrappers.
-      function flowBlocks(box) {
-        const out = [];
-        const walk = (container) => {
-          for (let child = container.firstElementChild; child; child = child.nextElementSibling) {
-            if (child.hasAttribute('data-doc-generated')) {
-              if (isGeneratedWrapper(child)) walk(child);
-            } else {
-              out.push(child);
-            }
-          }
-        };
-        if (box) walk(box);
-        return out;
-      }
+      const flowBlocks = pageDom.flowBlocks;
+      const isGeneratedWrapper = pageDom.isFlowWrapper;
 
       function create(options = {}) {
         if (!options || typeof options !== 'object') throw new TypeError(`create needs options, got ${describe(options)}`);
