@@ -9,7 +9,7 @@ import { domGlobals } from './dom.mjs';
 const scope = loadEditorScripts([
   'editor/assets/js/document-units.js',
   'editor/assets/js/document-ids.js',
-  'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js',
+  'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
   'editor/assets/js/document-outline-numbering.js',
   'editor/assets/js/document-style-defaults.js',
   'editor/assets/js/document-page-setup.js',

@@ -13,7 +13,7 @@ const TAB = '<span class="doc-tab" contenteditable="false">\t</span>';
 function load() {
   return loadEditorScripts([
     'editor/assets/js/document-ids.js',
-    'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js',
+    'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
     'editor/assets/js/document-units.js',
     'editor/assets/js/document-blocks.js',
     'editor/assets/js/document-selection.js',

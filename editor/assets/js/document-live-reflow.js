@@ -53,12 +53,14 @@
 
   root.OrlixModules.define('OrlixDocumentLiveReflow', {
     version: '1.0.0',
-    needs: ['OrlixDocumentParagraphSplit', 'OrlixDocumentBlocks', 'OrlixDocumentPositions', 'OrlixDocumentPageDom'],
+    needs: ['OrlixDocumentParagraphSplit', 'OrlixDocumentBlocks', 'OrlixDocumentPositions', 'OrlixDocumentPageDom',
+      'OrlixDocumentFrames'],
     optional: ['OrlixDocumentSelection'],
     create(collaborators, scope) {
       const splitter = collaborators.OrlixDocumentParagraphSplit;
       const positions = collaborators.OrlixDocumentPositions;
       const pageDom = collaborators.OrlixDocumentPageDom;
+      const frames = collaborators.OrlixDocumentFrames;
       const blockModule = collaborators.OrlixDocumentBlocks;
       const isFn = (value) => typeof value === 'function';
       const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
@@ -183,8 +185,8 @@
         const runtime = () => { const e = engine(); return e ? e.runtime : null; };
         const pagination = () => (isFn(options.pagination) ? options.pagination() : null);
         const now = isFn(options.now) ? options.now : () => root.performance.now();
-        const requestFrame = isFn(options.requestFrame) ? options.requestFrame : (callback) => root.requestAnimationFrame(callback);
-        const cancelFrame = isFn(options.cancelFrame) ? options.cancelFrame : (id) => root.cancelAnimationFrame(id);
+        const requestFrame = isFn(options.requestFrame) ? options.requestFrame : (callback) => frames.frame(callback);
+        const cancelFrame = isFn(options.cancelFrame) ? options.cancelFrame : (id) => frames.cancelFrame(id);
         const timers = options.timers || root;
         // The stack's children, not a selector query over every page's content.
         const pages = () => pageDom.pages(options.stack());

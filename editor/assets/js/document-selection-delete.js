@@ -43,7 +43,8 @@
 
   root.OrlixModules.define('OrlixDocumentSelectionDelete', {
     version: VERSION,
-    needs: ['OrlixDocumentIds', 'OrlixDocumentUnits', 'OrlixDocumentBlocks', 'OrlixDocumentSelection', 'OrlixDocumentPositions'],
+    needs: ['OrlixDocumentIds', 'OrlixDocumentUnits', 'OrlixDocumentBlocks', 'OrlixDocumentSelection', 'OrlixDocumentPositions',
+      'OrlixDocumentFrames'],
     optional: ['OrlixDocumentHistory'],
     create(collaborators, scope) {
       const ids = collaborators.OrlixDocumentIds;
@@ -51,6 +52,7 @@
       const blockModule = collaborators.OrlixDocumentBlocks;
       const selectionModule = collaborators.OrlixDocumentSelection;
       const positions = collaborators.OrlixDocumentPositions;
+      const frames = collaborators.OrlixDocumentFrames;
       const historyModule = collaborators.OrlixDocumentHistory;
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const describe = (value) => root.OrlixModules.describe(value);
@@ -180,8 +182,7 @@
         const reflow = () => call('reflow');
         const pagination = () => call('pagination');
         const doc = () => (isFn(options.document) ? options.document() : options.document) || scope.document;
-        const frame = (callback) => (isFn(scope.requestAnimationFrame)
-          ? scope.requestAnimationFrame(callback) : scope.setTimeout(callback, 16));
+        const frame = (callback) => frames.frame(callback);
 
         // The page content box holding a node, as the selection module finds it.
         const boxOf = (node) => selection.contentBoxOf(node);

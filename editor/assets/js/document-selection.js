@@ -13,12 +13,13 @@
 
   root.OrlixModules.define('OrlixDocumentSelection', {
     version: '1.0.0',
-    needs: ['OrlixDocumentIds', 'OrlixDocumentPositions', 'OrlixDocumentPageDom'],
+    needs: ['OrlixDocumentIds', 'OrlixDocumentPositions', 'OrlixDocumentPageDom', 'OrlixDocumentFrames'],
     optional: ['OrlixUiDialogs'],
     create(collaborators, moduleScope) {
       const ids = collaborators.OrlixDocumentIds;
       const positions = collaborators.OrlixDocumentPositions;
       const pageDom = collaborators.OrlixDocumentPageDom;
+      const frames = collaborators.OrlixDocumentFrames;
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const CROSS_PAGE_HIGHLIGHT = 'orlix-cross-page-selection';
       const TEXT_FRAME_HIGHLIGHT = 'orlix-text-frame-selection';
@@ -101,8 +102,7 @@
         const contentBox = (page) => (page ? options.contentBox(page) : null);
         const dialogs = () => options.dialogs || collaborators.OrlixUiDialogs || scope.OrlixUiDialogs || null;
         const isFn = (value) => typeof value === 'function';
-        const frame = (callback) => (isFn(scope.requestAnimationFrame)
-          ? scope.requestAnimationFrame(callback) : scope.setTimeout(callback, 16));
+        const frame = (callback) => frames.frame(callback);
 
         const state = {
           range: null, // remembered live range
