@@ -123,5 +123,5 @@ test('state controller: typing on one page patches the store to what a full seri
   controller.markStructural();
   controller.sync();
   assert.equal(controller.state().metrics.lastFallback, 'structural');
-  assert.throws(() => loadEditorScripts(['editor/assets/js/document-pagination-state-controller.js']).OrlixDocumentPaginationStateController.create({}), /Incremental model unavailable/);
+  assert.throws(() => loadEditorScripts(['editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js', 'editor/assets/js/document-pagination-state-controller.js']).OrlixDocumentPaginationStateController.create({}), /Incremental model unavailable/);
 });

@@ -5,6 +5,7 @@ import { domGlobals } from './dom.mjs';
 export const DOCUMENT_MODULE_FILES = [
   'editor/assets/js/document-units.js',
   'editor/assets/js/document-ids.js',
+  'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
   'editor/assets/js/document-outline-numbering.js',
   'editor/assets/js/document-note-sanitizer.js',
   'editor/assets/js/document-style-defaults.js',

@@ -7,6 +7,7 @@ import { loadEditorScripts, plain } from './load.mjs';
 const scope = loadEditorScripts([
   'editor/assets/js/document-units.js',
   'editor/assets/js/document-ids.js',
+  'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
   'editor/assets/js/document-page-setup.js',
 ]);
 const pageSetup = scope.OrlixDocumentPageSetup;

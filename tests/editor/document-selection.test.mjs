@@ -1,5 +1,5 @@
-// Logical positions over real markup: offsets count text characters (a tab
-// one, a line break none, caret markers nothing), a point captured in any
+// Logical positions over real markup: offsets count units (a character, a
+// tab and a line break one, caret markers nothing), a point captured in any
 // fragment of a split block resolves back to the same character, through the
 // page runtime's fragment records too (hydrating only the page it needs),
 // and list items and table cells keep their own paths.
@@ -12,7 +12,7 @@ const TAB = '<span class="doc-tab" contenteditable="false">\t</span>';
 const MARKER = '<span data-orlix-typing="tab">\u200b</span>';
 
 function load() {
-  return loadEditorScripts(['editor/assets/js/document-ids.js', 'editor/assets/js/document-selection.js'], domGlobals());
+  return loadEditorScripts(['editor/assets/js/document-ids.js', 'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js', 'editor/assets/js/document-selection.js'], domGlobals());
 }
 
 // Pages whose content boxes hold the given markup, one string per page.
@@ -50,34 +50,9 @@ function textAfter(position) {
   return (node.childNodes[offset] && node.childNodes[offset].textContent) || '';
 }
 
+// The unit model itself is tested with OrlixDocumentPositions; here, the
+// selection module's own entry points into it.
 describe('the offset model', () => {
-  const CASES = [
-    ['plain text', '<p>hello world</p>', 'hello world'],
-    ['a tab counts one', `<p>a${TAB}b</p>`, 'a\tb'],
-    ['a line break counts none', '<p>ab<br>cd<br><br></p>', 'abcd'],
-    ['a caret marker counts nothing but typed text inside it', `<p>a${TAB}<span data-orlix-typing="tab">\u200bxy</span></p>`, 'a\txy'],
-    ['generated nodes and repeated header rows are not content',
-      '<table><tbody><tr data-doc-repeat-clone="1"><td>head</td></tr><tr><td>body<span data-doc-generated="table-toolbar">tools</span></td></tr></tbody></table>', 'body'],
-    ['nested formatting', '<p>x<b>bo<i>ld</i></b> y</p>', 'xbold y'],
-  ];
-  for (const [name, html, text] of CASES) {
-    it(`counts ${name} and agrees at every offset`, () => {
-      const scope = load();
-      const api = scope.OrlixDocumentSelection;
-      const [page] = pagesOf(scope, [html]);
-      const block = page.firstChild.firstElementChild;
-      assert.equal(api.textLength(block), text.length);
-      // Every offset resolves to a position that reads back as the same offset.
-      for (let offset = 0; offset <= text.length; offset += 1) {
-        const position = api.textPositionInFragment(block, offset);
-        assert.equal(api.localTextOffset(block, position.node, position.offset), offset, `offset ${offset}`);
-      }
-      // An offset past the end is the end.
-      const end = api.textPositionInFragment(block, text.length + 50);
-      assert.equal(api.localTextOffset(block, end.node, end.offset), text.length);
-    });
-  }
-
   it('places positions at a tab in the tab\'s parent, before it or after it', () => {
     const scope = load();
     const api = scope.OrlixDocumentSelection;

@@ -13,6 +13,7 @@ function load() {
   const scope = loadEditorScripts([
     'editor/assets/js/document-units.js',
     'editor/assets/js/document-ids.js',
+    'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
     'editor/assets/js/document-page-setup.js',
     'editor/assets/js/document-header-footer-editing.js',
     'editor/assets/js/orlix-office/ui-dialogs.js',

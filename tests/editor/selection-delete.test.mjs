@@ -13,6 +13,7 @@ const TAB = '<span class="doc-tab" contenteditable="false">\t</span>';
 function load() {
   return loadEditorScripts([
     'editor/assets/js/document-ids.js',
+    'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
     'editor/assets/js/document-units.js',
     'editor/assets/js/document-blocks.js',
     'editor/assets/js/document-selection.js',
@@ -35,7 +36,7 @@ describe('cutting a block at a logical offset', () => {
       '<p data-doc-block-id="a">ab<b>cd</b></p>', '<p data-doc-block-id="a">ef</p>'],
     ['a tab counts one and is never cut', `<p data-doc-block-id="a">a${TAB}b</p>`, 2,
       `<p data-doc-block-id="a">a${TAB}</p>`, '<p data-doc-block-id="a">b</p>'],
-    ['a line break counts none', '<p data-doc-block-id="a">ab<br>cd</p>', 3,
+    ['a line break counts one', '<p data-doc-block-id="a">ab<br>cd</p>', 4,
       '<p data-doc-block-id="a">ab<br>c</p>', '<p data-doc-block-id="a">d</p>'],
     ['at the start', '<p data-doc-block-id="a"><i>xy</i></p>', 0, '<p data-doc-block-id="a"></p>', '<p data-doc-block-id="a"><i>xy</i></p>'],
     ['past the end', '<p data-doc-block-id="a">xy</p>', 9, '<p data-doc-block-id="a">xy</p>', '<p data-doc-block-id="a"></p>'],

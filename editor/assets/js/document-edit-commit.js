@@ -10,9 +10,9 @@
 
   root.OrlixModules.define('OrlixDocumentEditCommit', {
     version: '1.0.0',
-    needs: [],
+    needs: ['OrlixDocumentPositions'],
     optional: [],
-    create(collaborators, scope) {
+    create({ OrlixDocumentPositions: positions }, scope) {
       const doc = () => scope.document;
       let context = null;
       const profile = () => context;
@@ -33,12 +33,8 @@
           .filter((element) => !element.parentNode.closest || !element.parentNode.closest(`[data-doc-block-id="${esc(id)}"]`));
       }
 
-      function textBefore(piece, container, offset) {
-        const range = doc().createRange();
-        range.setStart(piece, 0);
-        range.setEnd(container, offset);
-        return range.toString().length;
-      }
+      // Offsets count in the unit model of OrlixDocumentPositions.
+      const textBefore = (piece, container, offset) => positions.offsetOf(piece, container, offset);
 
       function point(container, offset) {
         const element = container.nodeType === 1 ? container : container.parentNode;
@@ -48,7 +44,7 @@
         let count = 0;
         for (const piece of piecesOf(id)) {
           if (piece === block || piece.contains(block)) return { id, offset: count + textBefore(piece, container, offset) };
-          count += (piece.textContent || '').length;
+          count += positions.length(piece);
         }
         return { id, offset: textBefore(block, container, offset) };
       }
@@ -64,20 +60,20 @@
       // The DOM position of a bookmarked end; `forward` prefers the start of
       // the next text node at a node boundary (the start of a selection).
       function locate(mark, forward) {
-        let left = mark.offset;
-        let last = null;
-        for (const piece of piecesOf(mark.id)) {
-          const walker = doc().createTreeWalker(piece, 4);
-          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-            const length = node.data.length;
-            if (left < length || (left === length && !forward)) return [node, left];
-            left -= length;
-            last = node;
+        const pieces = piecesOf(mark.id);
+        let left = Math.max(0, Number(mark.offset) || 0);
+        for (let index = 0; index < pieces.length; index += 1) {
+          const length = positions.length(pieces[index]);
+          if (left < length || (left === length && (!forward || index === pieces.length - 1))) {
+            const found = positions.positionAt(pieces[index], left, { forward });
+            return [found.node, found.offset];
           }
-          if (!last && left === 0) return [piece, 0];
+          left -= length;
         }
-        if (last) return [last, last.data.length];
-        return null;
+        if (!pieces.length) return null;
+        const last = pieces[pieces.length - 1];
+        const end = positions.positionAt(last, positions.length(last));
+        return [end.node, end.offset];
       }
 
       // Puts the selection back; returns the range or null.

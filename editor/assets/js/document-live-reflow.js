@@ -15,9 +15,6 @@
 (function (root) {
   'use strict';
 
-  const NOT_FLOW_SELECTOR = '[data-doc-generated],[data-anchor="page"],hr.page-break,hr.section-break';
-  const BREAK_SELECTOR = 'hr.page-break,hr.section-break';
-  const COLUMN_SELECTOR = ':scope > [data-doc-generated="unequal-column"]';
   const UNSUPPORTED_INSIDE = ':scope > hr.page-break,:scope > hr.section-break,:scope > [data-doc-generated="section-fragment"],'
     + ':scope > [data-doc-generated="unequal-column"] > hr.page-break,:scope > [data-doc-generated="unequal-column"] > hr.section-break';
   const BLOCK_ID = 'data-doc-block-id';
@@ -40,8 +37,6 @@
   // live again (or at once, when every page must be laid out correctly).
   const PENDING_MARK = 'data-live-overflow-pending';
   const SNAPSHOT_UNSUPPORTED = 'hr.page-break,hr.section-break,[data-doc-generated="unequal-column"],[data-doc-generated="section-fragment"]';
-  const ATOMIC_TAGS = new Set(['img', 'svg', 'canvas', 'input', 'select', 'textarea', 'video', 'audio', 'iframe', 'object', 'embed', 'math', 'hr']);
-  const ATOMIC_SELECTOR = '.doc-tab,.doc-field,[data-field],.doc-note-ref,.doc-citation,.doc-cross-reference';
 
   // Pages per slice and time budget by page count and direction.
   function sliceLimits(pageCount, direction) {
@@ -58,18 +53,17 @@
 
   root.OrlixModules.define('OrlixDocumentLiveReflow', {
     version: '1.0.0',
-    needs: ['OrlixDocumentParagraphSplit', 'OrlixDocumentBlocks'],
+    needs: ['OrlixDocumentParagraphSplit', 'OrlixDocumentBlocks', 'OrlixDocumentPositions', 'OrlixDocumentPageDom',
+      'OrlixDocumentFrames'],
     optional: ['OrlixDocumentSelection'],
     create(collaborators, scope) {
       const splitter = collaborators.OrlixDocumentParagraphSplit;
+      const positions = collaborators.OrlixDocumentPositions;
+      const pageDom = collaborators.OrlixDocumentPageDom;
+      const frames = collaborators.OrlixDocumentFrames;
       const blockModule = collaborators.OrlixDocumentBlocks;
       const isFn = (value) => typeof value === 'function';
       const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
-
-      function isAtomic(element) {
-        if (ATOMIC_TAGS.has(tagOf(element)) || element.getAttribute('contenteditable') === 'false') return true;
-        return element.matches(ATOMIC_SELECTOR);
-      }
 
       // ---- logical positions (block id + offset over all its fragments) ----
 
@@ -78,7 +72,7 @@
         let element = node && node.nodeType === 3 ? node.parentElement : node;
         while (element && element.parentElement) {
           const parent = element.parentElement;
-          if (parent.classList.contains('page-content') || (parent.hasAttribute('data-doc-generated')
+          if (pageDom.isContentBox(parent) || (parent.hasAttribute('data-doc-generated')
             && parent.getAttribute('data-doc-generated') !== 'section-fragment')) {
             return element.hasAttribute('data-doc-generated') ? null : element;
           }
@@ -87,38 +81,11 @@
         return null;
       }
 
-      // Units (as the paragraph splitter counts them) from a block's start to a point in it.
-      function unitsBefore(block, node, offset) {
-        const range = block.ownerDocument.createRange();
-        range.setStart(block, 0);
-        range.setEnd(node, offset);
-        const holder = block.ownerDocument.createElement('div');
-        holder.appendChild(range.cloneContents());
-        return splitter.storyLength(holder);
-      }
+      // Units (OrlixDocumentPositions) from a block's start to a point in it.
+      const unitsBefore = (block, node, offset) => positions.offsetOf(block, node, offset);
 
       // The DOM point `units` into a block; the block's end when it is shorter.
-      function pointAt(block, units) {
-        let remaining = Math.max(0, units);
-        const walk = (node) => {
-          for (let child = node.firstChild; child; child = child.nextSibling) {
-            if (child.nodeType === 3) {
-              if (remaining <= child.data.length) return { node: child, offset: remaining };
-              remaining -= child.data.length;
-            } else if (child.nodeType === 1) {
-              if (tagOf(child) === 'br' || isAtomic(child)) {
-                if (remaining === 0) return { node, offset: Array.prototype.indexOf.call(node.childNodes, child) };
-                remaining -= 1;
-              } else {
-                const found = walk(child);
-                if (found) return found;
-              }
-            }
-          }
-          return null;
-        };
-        return walk(block) || { node: block, offset: block.childNodes.length };
-      }
+      const pointAt = (block, units) => positions.positionAt(block, units);
 
       function createLogicalPositions({ stack, runtime }) {
         function fragmentsOf(id) {
@@ -131,7 +98,7 @@
         function logicalPoint(node, offset) {
           let target = node;
           let at = offset;
-          if (target && target.nodeType === 1 && target.classList.contains('page-content')) {
+          if (pageDom.isContentBox(target)) {
             const child = target.childNodes[offset] || null;
             const before = child ? null : target.lastChild;
             if (child && child.nodeType === 1) { target = child; at = 0; }
@@ -144,7 +111,7 @@
           let base = 0;
           for (const fragment of fragmentsOf(id)) {
             if (fragment === block) break;
-            base += splitter.storyLength(fragment);
+            base += positions.length(fragment);
           }
           return { id, offset: base + unitsBefore(block, target, at) };
         }
@@ -160,7 +127,7 @@
           if (!fragments.length) return null;
           let base = 0;
           for (let i = 0; i < fragments.length; i += 1) {
-            const length = splitter.storyLength(fragments[i]);
+            const length = positions.length(fragments[i]);
             const last = i === fragments.length - 1;
             if (point.offset < base + length || last) return pointAt(fragments[i], point.offset - base);
             base += length;
@@ -183,7 +150,7 @@
           const focus = domPoint(bookmark.focus || bookmark.anchor) || anchor;
           if (!anchor) return false;
           const selection = root.getSelection();
-          const box = anchor.node.nodeType === 1 ? anchor.node.closest('.page-content') : anchor.node.parentElement.closest('.page-content');
+          const box = pageDom.contentBoxOf(anchor.node);
           const active = root.document.activeElement;
           if (box && (!active || !box.contains(active))) box.focus({ preventScroll: true });
           selection.setBaseAndExtent(anchor.node, anchor.offset, focus.node, focus.offset);
@@ -218,19 +185,16 @@
         const runtime = () => { const e = engine(); return e ? e.runtime : null; };
         const pagination = () => (isFn(options.pagination) ? options.pagination() : null);
         const now = isFn(options.now) ? options.now : () => root.performance.now();
-        const requestFrame = isFn(options.requestFrame) ? options.requestFrame : (callback) => root.requestAnimationFrame(callback);
-        const cancelFrame = isFn(options.cancelFrame) ? options.cancelFrame : (id) => root.cancelAnimationFrame(id);
+        const requestFrame = isFn(options.requestFrame) ? options.requestFrame : (callback) => frames.frame(callback);
+        const cancelFrame = isFn(options.cancelFrame) ? options.cancelFrame : (id) => frames.cancelFrame(id);
         const timers = options.timers || root;
         // The stack's children, not a selector query over every page's content.
-        const pages = () => {
-          const holder = options.stack();
-          return holder ? Array.prototype.filter.call(holder.children, (child) => child.matches('section.doc-page')) : [];
-        };
-        const contentOf = (page) => (page ? page.querySelector(':scope > .page-content') : null);
-        const pageOf = (content) => (content ? content.closest('section.doc-page') : null);
+        const pages = () => pageDom.pages(options.stack());
+        const contentOf = (page) => pageDom.contentBox(page);
+        const pageOf = (content) => pageDom.pageOf(content);
 
         const fallbackPositions = createLogicalPositions({ stack: options.stack, runtime: { findPageByBlockId: (id) => { const r = runtime(); return r && r.findPageByBlockId ? r.findPageByBlockId(id) : null; }, ensurePageHydrated: (page) => { const r = runtime(); return r ? r.ensurePageHydrated(page) : false; } } });
-        const selectionModule = collaborators.OrlixDocumentSelection || root.OrlixDocumentSelection || null;
+        const selectionModule = collaborators.OrlixDocumentSelection || null;
 
         function captureSelection() {
           if (selectionModule && isFn(selectionModule.captureLogicalSelection)) {
@@ -261,10 +225,10 @@
           const now = selectionPoints();
           if (!points || !now || !now.every((value, index) => value === points[index])) return false;
           const inside = (node) => Boolean(node && node.isConnected)
-            && !(node.nodeType === 1 && (node.classList.contains('page-content') || node.classList.contains('doc-page')));
+            && !(pageDom.isContentBox(node) || pageDom.isPage(node));
           if (!inside(now[0]) || !inside(now[2])) return false;
           const element = now[2].nodeType === 1 ? now[2] : now[2].parentElement;
-          const box = element ? element.closest('.page-content') : null;
+          const box = pageDom.contentBoxOf(element);
           return !box || box === root.document.activeElement;
         }
 
@@ -334,21 +298,7 @@
 
         // ---- box helpers ----
 
-        const flowChildren = (box) => Array.from(box.children).filter((child) => !child.matches(NOT_FLOW_SELECTOR));
-
-        function lastFlow(box) {
-          for (let child = box.lastElementChild; child; child = child.previousElementSibling) {
-            if (!child.matches(NOT_FLOW_SELECTOR)) return child;
-          }
-          return null;
-        }
-
-        function firstFlow(box) {
-          for (let child = box.firstElementChild; child; child = child.nextElementSibling) {
-            if (!child.matches(NOT_FLOW_SELECTOR)) return child;
-          }
-          return null;
-        }
+        const { flowChildren, lastFlow, firstFlow } = pageDom;
 
         // Objects and proxies stay after the text: the flow ends after its last block.
         function appendToFlow(box, node) {
@@ -368,26 +318,8 @@
           return Boolean(e && box && box.isConnected && e.overflows(box));
         }
 
-        // The page content box a flow box belongs to (itself, or the
-        // content box around a column box), or null.
-        function contentOfBox(box) {
-          if (!box || box.nodeType !== 1) return null;
-          if (box.classList.contains('page-content')) return box;
-          const parent = box.parentElement;
-          return box.getAttribute('data-doc-generated') === 'unequal-column' && parent && parent.classList.contains('page-content')
-            ? parent : null;
-        }
-
-        const isColumnFlow = (content) => Boolean(content) && content.getAttribute('data-column-flow') === '1';
-
-        // The flow boxes of a page content box in filling order: its column
-        // boxes when it is laid out in columns, else the box itself.
-        function flowBoxesOf(content) {
-          if (!content) return [];
-          if (!isColumnFlow(content)) return [content];
-          const columns = Array.from(content.querySelectorAll(COLUMN_SELECTOR));
-          return content.getAttribute('data-column-flow-direction') === 'rtl' ? columns.reverse() : columns;
-        }
+        const { contentOfBox, isColumnFlow } = pageDom;
+        const flowBoxesOf = pageDom.flowBoxes;
 
         const firstFlowBox = (content) => flowBoxesOf(content)[0] || null;
         const lastFlowBox = (content) => { const list = flowBoxesOf(content); return list[list.length - 1] || null; };
@@ -442,28 +374,15 @@
             // Text standing beside the column boxes is for a full distribution to place.
             return flowChildren(content).length === 0 && flowBoxesOf(content).length > 1;
           }
-          return !content.querySelector(COLUMN_SELECTOR);
+          return pageDom.columnBoxes(content).length === 0;
         }
 
-        function isBreak(block) {
-          return Boolean(block) && block.matches(BREAK_SELECTOR);
-        }
+        const isBreak = pageDom.isBreak;
 
         function rulesOf(block) {
           const e = engine();
           if (e && e.styles && isFn(e.styles.flowRules)) return e.styles.flowRules(block);
-          const count = (name) => {
-            const value = Math.round(Number(block.getAttribute(name)));
-            return Number.isFinite(value) && value >= 1 ? value : 2;
-          };
-          return {
-            keepNext: block.getAttribute('data-keep-with-next') === '1',
-            keepLines: block.getAttribute('data-keep-lines') === '1',
-            pageBreakBefore: block.getAttribute('data-page-break-before') === '1',
-            widowOrphan: block.getAttribute('data-widow-orphan') !== '0',
-            widows: count('data-widows'),
-            orphans: count('data-orphans'),
-          };
+          return pageDom.flowRules(block);
         }
 
         function splitRules(block) {
@@ -481,7 +400,7 @@
         // The next page of the same section, or null; hydrated unless `wake` is false.
         function followingPage(page, wake = true) {
           const next = page.nextElementSibling;
-          if (!next || !next.matches('section.doc-page')) return null;
+          if (!pageDom.isPage(next)) return null;
           if (next.dataset.sectionId !== page.dataset.sectionId) return null;
           const r = runtime();
           if (wake && r && isFn(r.ensurePageHydrated)) r.ensurePageHydrated(next);
@@ -512,7 +431,7 @@
 
         const pendingPages = () => {
           const holder = options.stack();
-          return holder ? Array.from(holder.querySelectorAll(`:scope > section.doc-page[${PENDING_MARK}]`)) : [];
+          return holder ? Array.from(holder.querySelectorAll(`:scope > ${pageDom.PAGE_SELECTOR}[${PENDING_MARK}]`)) : [];
         };
         const isPending = (page) => Boolean(page) && page.hasAttribute(PENDING_MARK);
         const clearPending = (page) => { if (page) page.removeAttribute(PENDING_MARK); };
@@ -618,7 +537,7 @@
             // Objects and proxies after the text stay after it.
             const head = parts[0];
             const after = head.nextElementSibling;
-            if (after && !after.matches(NOT_FLOW_SELECTOR)) appendToFlow(box, head);
+            if (after && !after.matches(pageDom.NOT_FLOW_SELECTOR)) appendToFlow(box, head);
             if (/^h[1-6]$/.test(tagOf(last))) run.headingsCut = true;
           } else if (flowChildren(box).length === 0 && flowChildren(target).length === 0) {
             lastPlace.parent.insertBefore(last, lastPlace.before && lastPlace.before.parentNode === lastPlace.parent ? lastPlace.before : null);
@@ -957,21 +876,13 @@
 
         // ---- underflow ----
 
-        function hasFootnotes(page) {
-          const notes = page.querySelector(':scope > .page-footnotes');
-          return Boolean(notes && (notes.textContent || '').trim());
-        }
-
         function removableEmptyLivePage(page) {
           const list = pages();
           if (!page || list[0] === page || page.dataset.explicitPageStart === '1') return false;
           const r = runtime();
           if (r && isFn(r.ensurePageHydrated)) r.ensurePageHydrated(page);
-          const box = contentOf(page);
           // A page laid out in columns is empty when every column is.
-          if (!box || flowBoxesOf(box).some((each) => flowChildren(each).length > 0)) return false;
-          if (box.querySelector('[data-anchor="page"]') || hasFootnotes(page)) return false;
-          return true;
+          return Boolean(contentOf(page)) && pageDom.isPageEmpty(page);
         }
 
         function removePage(page, run) {
@@ -1026,7 +937,7 @@
             const rules = rulesOf(first);
             if (isBreak(first) || (rules.pageBreakBefore && splitter.flowBoundary(lastFlow(box), first) === false)) break;
             if (rules.keepNext && !splitter.flowBoundary(lastFlow(box), first)) {
-              const second = first.nextElementSibling && !first.nextElementSibling.matches(NOT_FLOW_SELECTOR) ? first.nextElementSibling : null;
+              const second = first.nextElementSibling && !first.nextElementSibling.matches(pageDom.NOT_FLOW_SELECTOR) ? first.nextElementSibling : null;
               if (!second || isBreak(second) || rulesOf(second).pageBreakBefore) break;
               const e = engine();
               if (!e.blockPairFits(box, first, second)) break;
@@ -1138,7 +1049,7 @@
           if (column) return column;
           const page = pageOf(box);
           const before = page && page.previousElementSibling;
-          if (before && before.matches('section.doc-page') && before.dataset.sectionId === page.dataset.sectionId
+          if (pageDom.isPage(before) && before.dataset.sectionId === page.dataset.sectionId
             && !before.hasAttribute('data-virtualized-page') && isSupported(contentOf(before))) return lastFlowBox(contentOf(before));
           return box;
         }
@@ -1338,7 +1249,7 @@
           }
           if (event.type === 'compositionend') live.composing = false;
           else if (event.isComposing) return false;
-          const content = event.target.closest('.page-content');
+          const content = pageDom.contentBoxOf(event.target);
           if (!content || reflowLocked()) return false;
           // Typing goes on: pages passed by the last chains stay live for now.
           if (live.releaseTimer !== null) scheduleRelease();
@@ -1364,7 +1275,7 @@
           const out = new Set();
           const add = (node) => {
             const element = node && node.nodeType === 3 ? node.parentElement : node;
-            const page = element && isFn(element.closest) ? element.closest('section.doc-page') : null;
+            const page = pageDom.pageOf(element);
             if (page) out.add(page);
           };
           if (selection) {

@@ -11,9 +11,12 @@
 
   root.OrlixModules.define('OrlixDocumentPageRuntime', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSetup', 'OrlixDocumentOutlineNumbering'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentPageSetup', 'OrlixDocumentOutlineNumbering', 'OrlixDocumentPositions',
+      'OrlixDocumentPageDom'],
     optional: ['OrlixDocumentContentSanitizer'],
     create({
+      OrlixDocumentPositions: positions,
+      OrlixDocumentPageDom: pageDom,
       OrlixDocumentUnits: units,
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentOutlineNumbering: outline,
@@ -95,17 +98,8 @@
           return pageSpecs.normalizePageSpec(section && section.page);
         }
 
-        function pages() {
-          const holder = stack();
-          if (!holder) return [];
-          const list = [];
-          for (let child = holder.firstElementChild; child; child = child.nextElementSibling) {
-            if (child.localName === 'section' && child.classList.contains('doc-page')) list.push(child);
-          }
-          return list;
-        }
-
-        const contentBox = (page) => page.querySelector(':scope > .page-content');
+        const pages = () => pageDom.pages(stack());
+        const contentBox = (page) => pageDom.contentBox(page);
 
         function createPage(index, section) {
           if (!Number.isInteger(index) || index < 0) throw new RangeError(`createPage needs a page index of 0 or more, got ${String(index)}`);
@@ -514,8 +508,6 @@
         // markup still finds its content.
 
         const VIRTUAL_MARK = 'data-virtualized-page';
-        const TYPING_MARKER = 'data-orlix-typing';
-        const TYPING_MARKER_SPACE = '\u200b';
         const VIRTUAL_KEY = 'data-virtual-key';
         const OBSERVED = 'data-virtual-observer-bound';
         const footnotesBox = (page) => page.querySelector(`:scope > ${virtual.settings.footnotesSelector}`);
@@ -557,28 +549,9 @@
 
         const isVirtualized = (page) => Boolean(page) && page.getAttribute(VIRTUAL_MARK) === '1';
 
-        // A fragment's length in the selection module's offsets, so that
-        // offsets summed over live and dehydrated fragments agree with the
-        // ones it counts: generated nodes hold none, and the zero-width
-        // characters of a typing marker are not text.
-        function fragmentTextLength(element) {
-          if (typeof options.textLength === 'function') return options.textLength(element);
-          const selection = root.OrlixDocumentSelection;
-          if (selection && typeof selection.textLength === 'function') return selection.textLength(element);
-          let length = 0;
-          const walk = (node, inMarker) => {
-            for (let child = node.firstChild; child; child = child.nextSibling) {
-              if (child.nodeType === 3) {
-                length += inMarker ? child.data.split(TYPING_MARKER_SPACE).join('').length : child.data.length;
-              } else if (child.nodeType === 1 && !child.hasAttribute('data-doc-generated')
-                && child.getAttribute('data-doc-repeat-clone') !== '1') {
-                walk(child, inMarker || child.getAttribute(TYPING_MARKER) === 'tab');
-              }
-            }
-          };
-          walk(element, element.getAttribute(TYPING_MARKER) === 'tab');
-          return length;
-        }
+        // A fragment's length in units (OrlixDocumentPositions), so that offsets
+        // summed over live and dehydrated fragments agree everywhere.
+        const fragmentTextLength = (element) => positions.length(element);
         const scrollBox = () => (typeof virtual.settings.scroll === 'function' ? virtual.settings.scroll() : virtual.settings.scroll);
 
         function snapshotOf(page) {

@@ -11,9 +11,10 @@
 
   root.OrlixModules.define('OrlixDocumentPaginationStateController', {
     version: '1.1.1',
-    needs: [],
+    needs: ['OrlixDocumentPageDom'],
     optional: ['OrlixDocumentIncrementalModel'],
     create(collaborators, scope) {
+      const pageDom = collaborators.OrlixDocumentPageDom;
       const isFn = (value) => typeof value === 'function';
       const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
 
@@ -47,7 +48,7 @@
       // blocksFromHtml}, getModel(), savedContent(page) -> markup of a
       // dehydrated page or null, selectionFocus() -> node.
       function create(options = {}) {
-        const incremental = collaborators.OrlixDocumentIncrementalModel || scope.OrlixDocumentIncrementalModel;
+        const incremental = collaborators.OrlixDocumentIncrementalModel;
         if (!incremental) throw new Error('Incremental model unavailable');
         for (const name of ['pages', 'contentBox', 'getModel']) {
           if (!isFn(options[name])) throw new TypeError(`The pagination state controller needs the function ${name}, got ${String(options[name])}`);
@@ -85,7 +86,7 @@
         }
 
         function pageIndexOf(node) {
-          const page = node && isFn(node.closest) ? node.closest('section.doc-page') : null;
+          const page = node ? pageDom.pageOf(node) : null;
           return page ? pages().indexOf(page) : -1;
         }
 

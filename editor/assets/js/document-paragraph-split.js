@@ -3,36 +3,29 @@
 // that continues in the next one, and marks the pieces as fragments of one
 // block so that collecting the pages joins them back.
 //
-// One offset model is used everywhere in this module: every character of a
-// text node is one unit, every line break (`br`) is one unit, and every atomic
-// inline element (image, tab, field, note reference, anything not editable)
-// is one unit that is never cut. Slicing, word boundaries, measurement and
-// cuts all count in these units, so a paragraph with Shift+Enter breaks is cut
-// exactly where it was measured. Slicing copies every unit into exactly one
-// piece: nothing is duplicated or dropped.
+// Everything here counts in the unit model of OrlixDocumentPositions (a
+// character, a line break and an atom are one unit each; an atom is never
+// cut). Slicing, word boundaries, measurement and cuts all count in these
+// units, so a paragraph with Shift+Enter breaks is cut exactly where it was
+// measured. Slicing copies every node into exactly one piece: nothing is
+// duplicated or dropped.
 (function (root) {
   'use strict';
 
   root.OrlixModules.define('OrlixDocumentParagraphSplit', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPositions'],
     optional: [],
-    create({ OrlixDocumentUnits: units, OrlixDocumentIds: ids }) {
+    create({ OrlixDocumentUnits: units, OrlixDocumentIds: ids, OrlixDocumentPositions: positions }) {
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const START = 'data-orlix-flow-continuation-start';
       const END = 'data-orlix-flow-continuation-end';
       const SAVED_TOP = 'data-orlix-flow-original-margin-top';
       const SAVED_BOTTOM = 'data-orlix-flow-original-margin-bottom';
-      const ATOMIC_TAGS = new Set([
-        'img', 'svg', 'canvas', 'input', 'select', 'textarea', 'video', 'audio', 'iframe', 'object',
-        'embed', 'math', 'hr',
-      ]);
-      const ATOMIC_SELECTOR = '.doc-tab,.doc-field,[data-field],.doc-note-ref,.doc-citation,.doc-cross-reference';
       const SPLITTABLE_TAGS = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'blockquote']);
       const UNSPLITTABLE_INSIDE = 'table,.doc-shape,.doc-formula,.doc-chart,.doc-object,[data-anchor="page"],[data-anchor="paragraph"]';
       const WORD_LOOKBACK = 80;
       const MAX_WIDOW_STEPS = 120;
-      const OBJECT_CHARACTER = '\uFFFC';
       // Counters for the layout benchmark: cuts found from one measured
       // layout, and cuts that needed the search over laid-out heads.
       const stats = { measured: 0, searched: 0 };
@@ -41,53 +34,20 @@
         return node && node.nodeType === 1 ? node.localName.toLowerCase() : '';
       }
 
-      function isAtomic(element) {
-        if (ATOMIC_TAGS.has(tagOf(element))) return true;
-        if (element.getAttribute('contenteditable') === 'false') return true;
-        return typeof element.matches === 'function' && element.matches(ATOMIC_SELECTOR);
-      }
+      // ---- the offset model (OrlixDocumentPositions) ---------------------------
 
-      // ---- the offset model --------------------------------------------------
-
-      // The block as a flat list of segments in document order:
-      // {node, kind: 'text'|'unit', start, length}.
-      function segmentsOf(block) {
-        const segments = [];
-        let position = 0;
-        const walk = (node) => {
-          for (let child = node.firstChild; child; child = child.nextSibling) {
-            if (child.nodeType === 3) {
-              if (child.data.length) segments.push({ node: child, kind: 'text', start: position, length: child.data.length });
-              position += child.data.length;
-            } else if (child.nodeType === 1) {
-              if (tagOf(child) === 'br' || isAtomic(child)) {
-                segments.push({ node: child, kind: 'unit', start: position, length: 1 });
-                position += 1;
-              } else {
-                walk(child);
-              }
-            }
-          }
-        };
-        walk(block);
-        return { segments, length: position };
-      }
+      const segmentsOf = (block) => positions.segments(block);
 
       function storyLength(block) {
         if (!block || block.nodeType !== 1) return 0;
-        return segmentsOf(block).length;
+        return positions.length(block);
       }
 
-      // The block's text in the offset model: a line break is "\n", an atomic
-      // element one object character.
+      // The block's text in the unit model: a line break is "\n", an atom one
+      // object character.
       function storyText(block) {
         if (!block || block.nodeType !== 1) return '';
-        let text = '';
-        for (const segment of segmentsOf(block).segments) {
-          if (segment.kind === 'text') text += segment.node.data;
-          else text += tagOf(segment.node) === 'br' ? '\n' : OBJECT_CHARACTER;
-        }
-        return text;
+        return positions.text(block);
       }
 
       // The segment holding unit `offset`, by binary search.
@@ -106,42 +66,38 @@
 
       // ---- slicing -------------------------------------------------------------
 
-      function unitLength(node, cache) {
-        if (node.nodeType === 3) return node.data.length;
-        if (node.nodeType !== 1) return 0;
-        if (cache.has(node)) return cache.get(node);
-        let length = 0;
-        if (tagOf(node) === 'br' || isAtomic(node)) length = 1;
-        else for (let child = node.firstChild; child; child = child.nextSibling) length += unitLength(child, cache);
-        cache.set(node, length);
-        return length;
-      }
-
       // A copy of `node` holding only the units in [start, end). An element
       // that holds no units at all stands at one position and goes with the
-      // piece that owns that position (the last piece owns the end).
-      function sliceNode(node, start, end, state) {
+      // piece that owns that position (the last piece owns the end); so do
+      // the zero-width spaces of a caret marker before the next unit.
+      function sliceNode(node, start, end, state, marker) {
         const from = state.position;
         if (node.nodeType === 3) {
-          const to = from + node.data.length;
+          const length = positions.nodeLength(node, marker);
+          const to = from + length;
           state.position = to;
           const low = Math.max(start, from);
           const high = Math.min(end, to);
-          return low < high ? node.ownerDocument.createTextNode(node.data.slice(low - from, high - from)) : null;
+          if (!marker) return low < high ? node.ownerDocument.createTextNode(node.data.slice(low - from, high - from)) : null;
+          const rawLow = low === from ? 0 : positions.rawIndex(node.data, low - from, true);
+          const rawHigh = high === to ? node.data.length : positions.rawIndex(node.data, high - from, true);
+          const owned = low < high || (length === 0 && from >= start && (from < end || end === state.total));
+          return owned && rawLow < rawHigh ? node.ownerDocument.createTextNode(node.data.slice(rawLow, rawHigh)) : null;
         }
         if (node.nodeType !== 1) return null;
-        const length = unitLength(node, state.cache);
-        if (length === 0 || tagOf(node) === 'br' || isAtomic(node)) {
+        const length = positions.nodeLength(node, marker, state.cache);
+        if (length === 0 || positions.isUnit(node)) {
           state.position = from + length;
           const owned = length === 0
             ? from >= start && (from < end || end === state.total)
             : from >= start && from < end;
           return owned ? node.cloneNode(true) : null;
         }
+        const inside = marker || positions.isMarker(node);
         const copy = node.cloneNode(false);
         let kept = false;
         for (let child = node.firstChild; child; child = child.nextSibling) {
-          const piece = sliceNode(child, start, end, state);
+          const piece = sliceNode(child, start, end, state, inside);
           if (piece) {
             copy.appendChild(piece);
             kept = true;
@@ -160,13 +116,14 @@
       function sliceBlock(block, start, end) {
         if (!block || block.nodeType !== 1) throw new TypeError(`sliceBlock needs an element, got ${String(block)}`);
         const cache = new Map();
-        const total = unitLength(block, cache);
+        const marker = positions.isMarker(block);
+        const total = positions.nodeLength(block, marker, cache);
         const low = Math.max(0, Math.min(total, Math.floor(start)));
         const high = Math.max(low, Math.min(total, Math.floor(end)));
         const state = { position: 0, cache, total };
         const copy = block.cloneNode(false);
         for (let child = block.firstChild; child; child = child.nextSibling) {
-          const piece = sliceNode(child, low, high, state);
+          const piece = sliceNode(child, low, high, state, marker);
           if (piece) copy.appendChild(piece);
         }
         return copy;
@@ -301,8 +258,8 @@
           const segment = segmentAt(segments, offset);
           if (!segment) return null;
           if (segment.kind === 'text') {
-            range.setStart(segment.node, offset - segment.start);
-            range.setEnd(segment.node, offset - segment.start + 1);
+            range.setStart(segment.node, segment.raw + offset - segment.start);
+            range.setEnd(segment.node, segment.raw + offset - segment.start + 1);
           } else {
             range.selectNode(segment.node);
           }

@@ -35,7 +35,7 @@
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
     version: VERSION,
     needs: ['OrlixDocumentModel', 'OrlixDocumentBlocks', 'OrlixDocumentSession', 'OrlixDocumentSessionDialogs',
-      'OrlixEditorCommands', 'OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbon', 'OrlixOfficePlatform',
+      'OrlixEditorCommands', 'OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbon', 'OrlixOfficePlatform', 'OrlixDocumentPageDom',
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
@@ -51,6 +51,7 @@
         OrlixEditorKeymap: keymapModule,
         OrlixEditorRibbon: ribbonModule,
         OrlixOfficePlatform: platformModule,
+        OrlixDocumentPageDom: pageDom,
       } = collaborators;
 
       const state = {
@@ -76,7 +77,7 @@
       const pageStack = () => doc().getElementById('pageStack');
       // The stack's own children: a selector query would walk every node of
       // every page, and the pages are listed several times per keystroke.
-      const pages = () => Array.prototype.filter.call(pageStack().children, (child) => child.matches('section.doc-page'));
+      const pages = () => pageDom.pages(pageStack());
 
       function errorText(error) {
         if (typeof error === 'string') return error;
@@ -177,7 +178,7 @@
         if (!controller) return null;
         return controller.create({
           pages,
-          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          contentBox: pageDom.contentBox,
           collector: blocks,
           getModel: () => (session ? session.getModel() : null),
           selectionFocus,
@@ -246,7 +247,7 @@
           document: doc,
           scope,
           pages,
-          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          contentBox: pageDom.contentBox,
           stack: pageStack,
           scrollArea: () => doc().getElementById('documentWorkspace'),
           fragmentsFor: fromRuntime('blockFragments', null),
@@ -283,7 +284,7 @@
           selection,
           collector: blocks,
           pages,
-          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          contentBox: pageDom.contentBox,
           document: doc,
           session: () => session,
           layout: () => layoutEngine(),
@@ -462,7 +463,7 @@
         state.started = true;
         blocks = blockModule.createCollector({
           pages,
-          contentBox: (page) => page.querySelector(':scope > .page-content'),
+          contentBox: pageDom.contentBox,
         });
         preferences = await readPreferences();
         selection = createSelection();

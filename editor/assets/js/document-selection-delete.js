@@ -43,13 +43,16 @@
 
   root.OrlixModules.define('OrlixDocumentSelectionDelete', {
     version: VERSION,
-    needs: ['OrlixDocumentIds', 'OrlixDocumentUnits', 'OrlixDocumentBlocks', 'OrlixDocumentSelection'],
+    needs: ['OrlixDocumentIds', 'OrlixDocumentUnits', 'OrlixDocumentBlocks', 'OrlixDocumentSelection', 'OrlixDocumentPositions',
+      'OrlixDocumentFrames'],
     optional: ['OrlixDocumentHistory'],
     create(collaborators, scope) {
       const ids = collaborators.OrlixDocumentIds;
       const units = collaborators.OrlixDocumentUnits;
       const blockModule = collaborators.OrlixDocumentBlocks;
       const selectionModule = collaborators.OrlixDocumentSelection;
+      const positions = collaborators.OrlixDocumentPositions;
+      const frames = collaborators.OrlixDocumentFrames;
       const historyModule = collaborators.OrlixDocumentHistory;
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const describe = (value) => root.OrlixModules.describe(value);
@@ -85,7 +88,7 @@
         const at = Number(offset);
         if (!Number.isFinite(at) || at < 0) throw new TypeError(`cutBlock needs an offset of 0 or more, got ${describe(offset)}`);
         const copy = block.cloneNode(true);
-        const position = selectionModule.textPositionInFragment(copy, Math.floor(at));
+        const position = positions.positionAt(copy, Math.floor(at));
         const path = [];
         for (let node = position.node; node !== copy; node = node.parentNode) path.unshift(indexIn(node.parentNode, node));
         const head = side === 'head';
@@ -179,8 +182,7 @@
         const reflow = () => call('reflow');
         const pagination = () => call('pagination');
         const doc = () => (isFn(options.document) ? options.document() : options.document) || scope.document;
-        const frame = (callback) => (isFn(scope.requestAnimationFrame)
-          ? scope.requestAnimationFrame(callback) : scope.setTimeout(callback, 16));
+        const frame = (callback) => frames.frame(callback);
 
         // The page content box holding a node, as the selection module finds it.
         const boxOf = (node) => selection.contentBoxOf(node);

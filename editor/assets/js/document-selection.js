@@ -7,25 +7,24 @@
 // editing box, so a cross-page selection is kept here and painted as a
 // highlight), and runs select all, document start and end and go to page.
 //
-// The offset model: characters of the text content, so a tab (a span holding
-// one tab character) counts one and a line break (`br`) none; the zero-width
-// space of a caret marker after a tab is not counted; generated nodes and
-// repeated table header copies are not content and count nothing.
+// Offsets count in the unit model of OrlixDocumentPositions.
 (function (root) {
   'use strict';
 
   root.OrlixModules.define('OrlixDocumentSelection', {
     version: '1.0.0',
-    needs: ['OrlixDocumentIds'],
+    needs: ['OrlixDocumentIds', 'OrlixDocumentPositions', 'OrlixDocumentPageDom', 'OrlixDocumentFrames'],
     optional: ['OrlixUiDialogs'],
     create(collaborators, moduleScope) {
       const ids = collaborators.OrlixDocumentIds;
+      const positions = collaborators.OrlixDocumentPositions;
+      const pageDom = collaborators.OrlixDocumentPageDom;
+      const frames = collaborators.OrlixDocumentFrames;
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const CROSS_PAGE_HIGHLIGHT = 'orlix-cross-page-selection';
       const TEXT_FRAME_HIGHLIGHT = 'orlix-text-frame-selection';
-      const MARKER_ATTRIBUTE = 'data-orlix-typing';
-      const ZERO_WIDTH_SPACE = '\u200b';
-      const GENERATED_WRAPPERS = new Set(['unequal-column', 'section-fragment', 'section-fragment-column']);
+      const MARKER_ATTRIBUTE = positions.MARKER_ATTRIBUTE;
+      const ZERO_WIDTH_SPACE = positions.ZERO_WIDTH_SPACE;
       const NOT_FLOW = 'hr.page-break,hr.section-break,[data-anchor="page"]';
       const LIST_TAGS = new Set(['ul', 'ol']);
       const CELL_ID = 'data-doc-cell-id';
@@ -45,10 +44,7 @@
 
       const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
       const isMarker = (node) => node && node.nodeType === 1 && node.getAttribute(MARKER_ATTRIBUTE) === 'tab';
-      const isTab = (node) => node && node.nodeType === 1 && node.classList && node.classList.contains('doc-tab');
-      // Nodes that are not document content and hold no offsets.
-      const isSkipped = (node) => node.nodeType === 1
-        && (node.hasAttribute('data-doc-generated') || node.getAttribute('data-doc-repeat-clone') === '1');
+      const isTab = positions.isTab;
 
       function describe(value) {
         try {
@@ -59,134 +55,39 @@
         }
       }
 
-      // ---- the offset model ---------------------------------------------------
-
-      const modelText = (text, inMarker) => (inMarker ? text.split(ZERO_WIDTH_SPACE).join('') : text);
-
-      // The text nodes under `container` in document order with their model
-      // lengths: {node, length, inMarker, tab}.
-      function textRuns(container) {
-        const runs = [];
-        const walk = (node, inMarker, tab) => {
-          for (let child = node.firstChild; child; child = child.nextSibling) {
-            if (child.nodeType === 3) {
-              runs.push({ node: child, length: modelText(child.data, inMarker).length, inMarker, tab });
-            } else if (child.nodeType === 1 && !isSkipped(child)) {
-              walk(child, inMarker || isMarker(child), tab || (isTab(child) ? child : null));
-            }
-          }
-        };
-        if (container && container.nodeType === 1) walk(container, isMarker(container), isTab(container) ? container : null);
-        return runs;
-      }
+      // ---- the offset model (OrlixDocumentPositions) ---------------------------
 
       function textLength(container) {
         if (!container || container.nodeType !== 1) {
           throw new TypeError(`textLength needs an element, got ${describe(container && container.nodeName)}`);
         }
-        return textRuns(container).reduce((sum, run) => sum + run.length, 0);
+        return positions.length(container);
       }
 
-      // Characters from the start of `block` to the point (node, offset). A
-      // point inside a generated node counts as the node's start.
+      // Units from the start of `block` to the point (node, offset).
       function localTextOffset(block, node, offset) {
         if (!block || block.nodeType !== 1 || !node || !(block === node || block.contains(node))) {
           throw new TypeError(`localTextOffset needs a point inside the block, got ${describe(node && node.nodeName)}`);
         }
-        const point = Math.max(0, Math.floor(Number(offset) || 0));
-        const target = node.nodeType === 3 ? null : (node.childNodes[point] || null);
-        let count = 0;
-        let done = false;
-        const visit = (current, inMarker) => {
-          if (done) return;
-          if (current === target) {
-            done = true;
-            return;
-          }
-          if (current.nodeType === 3) {
-            if (current === node) {
-              count += modelText(current.data.slice(0, point), inMarker).length;
-              done = true;
-            } else {
-              count += modelText(current.data, inMarker).length;
-            }
-            return;
-          }
-          if (current.nodeType !== 1) return;
-          if (current !== block && isSkipped(current)) {
-            if (current === node || current.contains(node)) done = true;
-            return;
-          }
-          const marker = inMarker || isMarker(current);
-          for (let child = current.firstChild; child && !done; child = child.nextSibling) visit(child, marker);
-          if (current === node && target === null) done = true;
-        };
-        visit(block, false);
-        return count;
+        return positions.offsetOf(block, node, offset);
       }
 
-      // A DOM position for `offset` characters into a fragment. At a tab the
-      // position is in the tab's parent, just before it or just after it
-      // (then marked afterTab); past the end, the end of the last text.
+      // A DOM position for `offset` units into a fragment (see the unit model
+      // of OrlixDocumentPositions: next to a tab the position is in the tab's
+      // parent, just after it marked afterTab).
       function textPositionInFragment(fragment, offset) {
         if (!fragment || fragment.nodeType !== 1) {
           throw new TypeError(`textPositionInFragment needs an element, got ${describe(fragment && fragment.nodeName)}`);
         }
-        let remaining = Math.max(0, Math.floor(Number(offset) || 0));
-        const runs = textRuns(fragment).filter((run) => run.length > 0);
-        const at = (run, characters) => {
-          if (run.tab) {
-            const parent = run.tab.parentNode;
-            const index = Array.prototype.indexOf.call(parent.childNodes, run.tab);
-            return characters <= 0 ? { node: parent, offset: index } : { node: parent, offset: index + 1, afterTab: true };
-          }
-          if (!run.inMarker) return { node: run.node, offset: characters };
-          // Inside a marker the zero-width spaces take no characters: the
-          // position is after the characters counted and any spaces after them.
-          let raw = 0;
-          let counted = 0;
-          while (raw < run.node.data.length && (counted < characters || run.node.data[raw] === ZERO_WIDTH_SPACE)) {
-            if (run.node.data[raw] !== ZERO_WIDTH_SPACE) counted += 1;
-            raw += 1;
-          }
-          return { node: run.node, offset: raw };
-        };
-        for (const run of runs) {
-          if (remaining <= run.length) return at(run, remaining);
-          remaining -= run.length;
-        }
-        if (runs.length) {
-          const last = runs[runs.length - 1];
-          return at(last, last.length);
-        }
-        // No text: before a closing line break (the empty line), else the end.
-        const last = fragment.lastChild;
-        if (tagOf(last) === 'br') return { node: fragment, offset: fragment.childNodes.length - 1 };
-        return { node: fragment, offset: fragment.childNodes.length };
+        return positions.positionAt(fragment, offset);
       }
 
       // ---- blocks and content boxes --------------------------------------------
 
-      function isGeneratedWrapper(node) {
-        return node && node.nodeType === 1 && GENERATED_WRAPPERS.has(node.getAttribute('data-doc-generated'));
-      }
-
       // The top-level blocks of a content box, looking through generated
       // column and section-fragment wrappers.
-      function flowBlocks(box) {
-        const out = [];
-        const walk = (container) => {
-          for (let child = container.firstElementChild; child; child = child.nextElementSibling) {
-            if (child.hasAttribute('data-doc-generated')) {
-              if (isGeneratedWrapper(child)) walk(child);
-            } else {
-              out.push(child);
-            }
-          }
-        };
-        if (box) walk(box);
-        return out;
-      }
+      const flowBlocks = pageDom.flowBlocks;
+      const isGeneratedWrapper = pageDom.isFlowWrapper;
 
       function create(options = {}) {
         if (!options || typeof options !== 'object') throw new TypeError(`create needs options, got ${describe(options)}`);
@@ -199,10 +100,9 @@
         const doc = () => (typeof options.document === 'function' ? options.document() : options.document) || scope.document;
         const pages = () => Array.from(options.pages() || []);
         const contentBox = (page) => (page ? options.contentBox(page) : null);
-        const dialogs = () => options.dialogs || collaborators.OrlixUiDialogs || scope.OrlixUiDialogs || null;
+        const dialogs = () => options.dialogs || collaborators.OrlixUiDialogs || null;
         const isFn = (value) => typeof value === 'function';
-        const frame = (callback) => (isFn(scope.requestAnimationFrame)
-          ? scope.requestAnimationFrame(callback) : scope.setTimeout(callback, 16));
+        const frame = (callback) => frames.frame(callback);
 
         const state = {
           range: null, // remembered live range

@@ -20,9 +20,10 @@
 
   root.OrlixModules.define('OrlixDocumentWordCount', {
     version: '1.0.0',
-    needs: [],
+    needs: ['OrlixDocumentPageDom'],
     optional: [],
     create(collaborators, scope) {
+      const pageDom = collaborators.OrlixDocumentPageDom;
       const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
 
       function skipped(element) {
@@ -197,10 +198,7 @@
         let observer = null;
         let watched = null;
 
-        const pageOf = (node) => {
-          const element = node && node.nodeType === 1 ? node : node && node.parentNode;
-          return element && typeof element.closest === 'function' ? element.closest('section.doc-page') : null;
-        };
+        const pageOf = (node) => pageDom.pageOf(node);
         // A change of a page's content drops its count; headers, footers and
         // footnotes are not counted. A change outside any page (pages added
         // or removed) drops them all.
@@ -209,7 +207,7 @@
             const target = record.target && record.target.nodeType === 1 ? record.target : record.target && record.target.parentNode;
             const page = pageOf(target);
             if (!page) live = new WeakMap();
-            else if (target === page || target.closest('.page-content')) live.delete(page);
+            else if (target === page || pageDom.contentBoxOf(target)) live.delete(page);
           }
         }
 
