@@ -371,7 +371,10 @@ describe('a saved project: undo after a save, two quick Ctrl+S, recovery after a
       const state = window.OrlixDocumentProfile.session().state();
       return { dirty: state.dirty, recovered: state.recovered, title: window.OrlixDocumentProfile.getModel().title };
     }), { dirty: true, recovered: true, title: 'Essay' });
-    assert.deepEqual(await app.run(toasts), [['info', 'Recovered unsaved document.']]);
+    assert.deepEqual(await app.run(toasts), [
+      ['info', 'The recovered document is attached to its file again; the next save continues its evidence record.'],
+      ['info', 'Recovered unsaved document.'],
+    ]);
     // The restored snapshot is used up; the still unsaved document may be
     // kept again by a newer one.
     const left = await app.run(async () => window.OrlixPlatform.recovery.get());
