@@ -15,6 +15,7 @@ const scope = loadEditorScripts([
   'editor/assets/js/document-style-runtime.js',
   'editor/assets/js/document-header-footer-editing.js',
   'editor/assets/js/document-edit-commit.js',
+  'editor/assets/js/document-formatting.js',
   'editor/assets/js/document-style-editor-ui.js',
   'editor/assets/js/orlix-office/ribbon-tabs.js',
   'editor/assets/js/orlix-office/ribbon-menus.js',

@@ -1250,6 +1250,31 @@
           });
         }
 
+        // After a change made in place on several pages (formatting, a
+        // style): pages that now overflow are balanced forward one chain
+        // after another, from the first, through the pages owing a balance;
+        // when none overflows the first supported page is balanced backward,
+        // which pulls from the pages after it. Sleeping pages among them only
+        // owe their balance until they wake. Returns whether a run started.
+        function balanceAfterLocalChange(boxes, bookmark = null) {
+          const list = Array.from(boxes || []).filter((box) => box && box.isConnected);
+          if (!list.length || reflowLocked()) return false;
+          const awake = [];
+          for (const box of list) {
+            const page = pageOf(box);
+            if (!page) continue;
+            if (isDehydrated(page)) page.setAttribute(PENDING_MARK, '1');
+            else if (isSupported(box)) awake.push(box);
+          }
+          const over = awake.filter((box) => overflows(box));
+          if (over.length) {
+            for (const box of over) pageOf(box).setAttribute(PENDING_MARK, '1');
+            return balancePendingPages();
+          }
+          if (!awake.length) return false;
+          return balanceLiveUnderflowBackward(awake[0], bookmark ? { shared: bookmark } : null);
+        }
+
         // ---- full distribution fallback ----
 
         // Lays the document out again from its canonical blocks and resets
@@ -1440,6 +1465,7 @@
           balanceLiveUnderflowBackward,
           settleRenderedPageOverflow,
           settlePendingOverflow,
+          balanceAfterLocalChange,
           pendingPageCount: () => pendingPages().length,
           scheduleFullDistribution,
           runFullDistribution,

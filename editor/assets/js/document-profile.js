@@ -175,6 +175,8 @@
           selection: selection ? selection.sessionAdapter() : undefined,
           focusStart,
           isDehydrated: (page) => Boolean(reflow && reflow.isDehydrated(page)),
+          // A local commit balances the pages it changed through live reflow.
+          reflow: () => reflow,
           pageRoot: pageStack,
           // Export and printing see every page: far pages are woken for the
           // exporter and put back to sleep afterwards.

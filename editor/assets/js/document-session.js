@@ -252,6 +252,80 @@
           refreshStatus();
         }
 
+        // A change made inside blocks on a few pages (formatting, a style,
+        // a change of case): the pages from the first to the last one
+        // touched are marked for the incremental serializer and the entry is
+        // recorded at once from it, without laying the document out again.
+        // `affected` lists the content boxes changed (live or sleeping); the
+        // pages holding the bookmark's ends count too, and every page between.
+        // On the next frame the live pages among them are balanced: forward
+        // when one overflows, else backward from the first (live reflow), and
+        // the bookmark is put back. Typing still pending when the change was
+        // made belongs to the caller's earlier step (flushPendingHistory).
+        // Returns the affected page range {first, last}, or null without a
+        // document.
+        function commitLocalChange(label, bookmark = null, viewport = null, affected = []) {
+          if (typeof label !== 'string' || !label) throw new TypeError(`commitLocalChange needs a history label, got ${String(label)}`);
+          const model = state.model;
+          if (!model) return null;
+          pending.cancel();
+          const list = pages();
+          const indexes = [];
+          const pageOf = (node) => (node && isFn(node.closest) ? node.closest('section.doc-page') : null);
+          for (const box of Array.from(affected || [])) {
+            const index = list.indexOf(pageOf(box));
+            if (index >= 0) indexes.push(index);
+          }
+          const engine = layout();
+          const runtime = engine ? engine.runtime : null;
+          for (const point of bookmark ? [bookmark.anchor, bookmark.focus] : []) {
+            const id = point && point.blockId;
+            const page = id && runtime && isFn(runtime.findPageByBlockId) ? runtime.findPageByBlockId(id) : null;
+            const index = list.indexOf(page);
+            if (index >= 0) indexes.push(index);
+          }
+          const first = indexes.length ? Math.min(...indexes) : -1;
+          const last = indexes.length ? Math.max(...indexes) : -1;
+          const touched = first >= 0 ? list.slice(first, last + 1) : [];
+          const boxes = touched.map((page) => page.querySelector(':scope > .page-content')).filter(Boolean);
+          if (isFn(options.presentFragments)) for (const box of boxes) options.presentFragments(box);
+          const controller = options.pagination;
+          if (controller && first >= 0) {
+            if (isFn(controller.markRange)) controller.markRange(first, last);
+            else for (const box of boxes) controller.markContent(box);
+          }
+          const putBack = () => {
+            if (bookmark && isFn(selection.restore)) {
+              try {
+                if (selection.restore(bookmark) !== false) return;
+              } catch (error) {
+                if (scope.console) scope.console.warn('[Orlix Write] Selection restore failed:', errorText(error));
+              }
+            }
+          };
+          putBack();
+          if (viewport && isFn(selection.restoreViewport)) selection.restoreViewport(viewport);
+          model.html = controller ? controller.sync() : serializeHtml();
+          model.updatedAt = isoNow();
+          history.push(label, model.html);
+          markDirty(true);
+          if (isFn(selection.remember)) selection.remember();
+          const frame = isFn(options.requestFrame) ? options.requestFrame
+            : (isFn(scope.requestAnimationFrame) ? (callback) => scope.requestAnimationFrame(callback) : (callback) => timers.setTimeout(callback, 16));
+          const reflow = isFn(options.reflow) ? options.reflow() : null;
+          if (reflow && isFn(reflow.balanceAfterLocalChange) && boxes.length) {
+            frame(() => {
+              const current = boxes.filter((box) => box.isConnected);
+              if (!current.length) return;
+              if (reflow.balanceAfterLocalChange(current, bookmark)) putBack();
+              refreshStatus();
+            });
+          }
+          refreshStatus();
+          scheduleWordCount();
+          return first >= 0 ? { first, last } : null;
+        }
+
         function commitCanonicalInsertion(blocks, label = '') {
           if (layoutBlocks(blocks) === false) return false;
           state.model.html = serializeHtml();
@@ -782,6 +856,7 @@
           redo,
           onEditorChange,
           commitEditorDomChange,
+          commitLocalChange,
           commitCanonicalInsertion,
           persistenceBarrier,
           syncIncrementalCanonicalModel: () => (options.pagination ? options.pagination.sync() : serializeHtml()),
