@@ -483,13 +483,20 @@
           superscript: { property: 'vertical-align', on: 'super', off: 'baseline', tags: ['sup'], script: 'super' },
         };
 
+        // The text nodes with selected visible text: a node the range only
+        // touches at its end or start (a range starting at the end of one
+        // text node) holds none.
         function textNodesIn(range) {
+          const selectedText = (node) => node.data.slice(
+            node === range.startContainer ? range.startOffset : 0,
+            node === range.endContainer ? range.endOffset : node.data.length,
+          ).replace(/\u200b/g, '').trim();
           const nodes = [];
           const rootNode = range.commonAncestorContainer;
-          if (rootNode.nodeType === 3) return rootNode.data.trim() ? [rootNode] : [];
+          if (rootNode.nodeType === 3) return selectedText(rootNode) ? [rootNode] : [];
           const walker = rootNode.ownerDocument.createTreeWalker(rootNode, 4);
           for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-            if (range.intersectsNode(node) && node.data.replace(/\u200b/g, '').trim()) nodes.push(node);
+            if (range.intersectsNode(node) && selectedText(node)) nodes.push(node);
           }
           return nodes;
         }
