@@ -75,6 +75,7 @@
           runtime: engine.runtime || null,
           session: isFn(source.session) ? source.session() : null,
           selection: isFn(source.selection) ? source.selection() : null,
+          reflow: isFn(source.reflow) ? source.reflow() : null,
           model: isFn(source.getModel) ? source.getModel() : null,
         };
       }
@@ -344,6 +345,12 @@
 
       const uniqueBoxes = (pieces) => Array.from(new Set(pieces.map((piece) => contentBoxOf(piece.startContainer)).filter(Boolean)));
 
+      // Live balancing after the change looks at how the pages' text ends
+      // compared with now.
+      function beforeChange(ctx, boxes) {
+        if (ctx.reflow && isFn(ctx.reflow.noteBeforeLocalChange)) ctx.reflow.noteBeforeLocalChange(boxes);
+      }
+
       // ---- direct formatting ----
 
       // Runs a direct formatting command on the held selection, on every
@@ -384,6 +391,7 @@
         }
         let label = '';
         const boxes = uniqueBoxes(live);
+        beforeChange(ctx, boxes);
         if (live.length) {
           const result = ctx.styles.exec(command, value, null, { pieces: live, off });
           if (result.changed) label = result.label;
@@ -470,6 +478,7 @@
             return '';
           }
           if (live.length && live.map((piece) => piece.toString()).join('').trim()) {
+            beforeChange(ctx, uniqueBoxes(live));
             const result = ctx.styles.applyCharacterStyle(styleId, null, { pieces: live });
             if (result.changed) label = result.label;
             boxes.push(...uniqueBoxes(live));
@@ -509,6 +518,7 @@
         }
         if (blocks.length) {
           boxes.push(...new Set(blocks.map((block) => contentBoxOf(block)).filter(Boolean)));
+          beforeChange(ctx, boxes);
           const result = ctx.styles.setStyle(styleId, blocks, { numbering: false });
           if (result.label) label = result.label;
         }

@@ -1271,8 +1271,32 @@
             for (const box of over) pageOf(box).setAttribute(PENDING_MARK, '1');
             return balancePendingPages();
           }
-          if (!awake.length) return false;
-          return balanceLiveUnderflowBackward(awake[0], bookmark ? { shared: bookmark } : null);
+          // A page whose text ends where it ended before the change has no
+          // more room than it had: nothing can be pulled into it.
+          const shorter = awake.filter((box) => {
+            const before = flowEndsBefore.get(box);
+            flowEndsBefore.delete(box);
+            return before === undefined || flowEnd(box) < before - 0.5;
+          });
+          if (!shorter.length) return false;
+          return balanceLiveUnderflowBackward(shorter[0], bookmark ? { shared: bookmark } : null);
+        }
+
+        // Where the text of a flow box ends, from the box's top (0 when empty).
+        const flowEndsBefore = new WeakMap();
+        function flowEnd(box) {
+          const last = lastFlow(box);
+          return last ? last.getBoundingClientRect().bottom - box.getBoundingClientRect().top : 0;
+        }
+
+        // Notes where the text of live one-column pages ends before a local
+        // change, so that the balance after it can tell a page that got
+        // shorter from one that did not.
+        function noteBeforeLocalChange(boxes) {
+          for (const box of Array.from(boxes || [])) {
+            const page = box && box.isConnected ? pageOf(box) : null;
+            if (page && !isDehydrated(page) && !isColumnFlow(box)) flowEndsBefore.set(box, flowEnd(box));
+          }
         }
 
         // ---- full distribution fallback ----
@@ -1466,6 +1490,7 @@
           settleRenderedPageOverflow,
           settlePendingOverflow,
           balanceAfterLocalChange,
+          noteBeforeLocalChange,
           pendingPageCount: () => pendingPages().length,
           scheduleFullDistribution,
           runFullDistribution,

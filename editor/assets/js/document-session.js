@@ -16,6 +16,8 @@
     txt: { name: 'Plain Text', mime: 'text/plain;charset=utf-8', extension: 'txt' },
   });
   const ODT_MIME = 'application/vnd.oasis.opendocument.text';
+  // A local commit waits at least this long before it is recorded.
+  const LOCAL_COMMIT_DELAY_MS = 260;
 
   root.OrlixModules.define('OrlixDocumentSession', {
     version: '1.0.0',
@@ -101,6 +103,9 @@
           lastFileOperation: '',
           wordTimer: null,
           wordIdle: null,
+          // The label of a local commit waiting in the pending commit: it
+          // keeps its label when flushed and is never joined by later typing.
+          localLabel: '',
         };
 
         const getModel = () => state.model;
@@ -197,6 +202,9 @@
         // The commit a burst of typing ends with.
         function runCommit(label, incremental) {
           const model = state.model;
+          const own = state.localLabel;
+          state.localLabel = '';
+          if (own) label = own;
           if (!model) return;
           if (incremental && options.pagination) {
             model.html = options.pagination.sync();
@@ -228,11 +236,14 @@
 
         function resetHistoryState() {
           pending.cancel();
+          state.localLabel = '';
           history.reset();
         }
 
         // Every typing path ends here.
         function onEditorChange(label = '', { preserveLiveLayout = false, delay } = {}) {
+          // A command's step waiting to be recorded stays a step of its own.
+          if (state.localLabel && pending.isPending()) pending.flush();
           let incremental = false;
           if (preserveLiveLayout && options.pagination) {
             const marked = isFn(options.pagination.markSelection) ? options.pagination.markSelection() : -1;
@@ -248,6 +259,7 @@
 
         function commitEditorDomChange(label = '') {
           pending.cancel();
+          state.localLabel = '';
           runCommit(label, false);
           refreshStatus();
         }
@@ -255,7 +267,9 @@
         // A change made inside blocks on a few pages (formatting, a style,
         // a change of case): the pages from the first to the last one
         // touched are marked for the incremental serializer and the entry is
-        // recorded at once from it, without laying the document out again.
+        // recorded from it, without laying the document out again.
+        // The step keeps its label and stays apart from typing before it
+        // (the caller flushes that first) and after it.
         // `affected` lists the content boxes changed (live or sleeping); the
         // pages holding the bookmark's ends count too, and every page between.
         // On the next frame the live pages among them are balanced: forward
@@ -305,11 +319,19 @@
           };
           putBack();
           if (viewport && isFn(selection.restoreViewport)) selection.restoreViewport(viewport);
-          model.html = controller ? controller.sync() : serializeHtml();
-          model.updatedAt = isoNow();
-          history.push(label, model.html);
-          markDirty(true);
           if (isFn(selection.remember)) selection.remember();
+          // The entry is written by the pending commit, after the change has
+          // been painted, through the incremental serializer; undo, saving
+          // and the history list flush it first.
+          const wait = Math.max(LOCAL_COMMIT_DELAY_MS, historyModule.reflowDelay(pageCount()));
+          if (pending.change(label, { incremental: Boolean(controller), delay: wait })) {
+            state.localLabel = label;
+          } else {
+            model.html = controller ? controller.sync() : serializeHtml();
+            model.updatedAt = isoNow();
+            history.push(label, model.html);
+            markDirty(true);
+          }
           const frame = isFn(options.requestFrame) ? options.requestFrame
             : (isFn(scope.requestAnimationFrame) ? (callback) => scope.requestAnimationFrame(callback) : (callback) => timers.setTimeout(callback, 16));
           const reflow = isFn(options.reflow) ? options.reflow() : null;
