@@ -291,6 +291,8 @@
         const d = doc();
         const stack = pageStack();
         stack.addEventListener('input', onInput);
+        // Typing after a formatting command is an undo step of its own.
+        stack.addEventListener('beforeinput', () => { session.settleLocalCommit(); }, true);
         stack.addEventListener('compositionstart', (event) => {
           if (reflow) reflow.afterInput(event);
           session.compositionStart();

@@ -241,9 +241,17 @@
         }
 
         // Every typing path ends here.
+        // A command's step still waiting to be recorded is recorded now, so
+        // that what comes next stays apart from it; the pages call this
+        // before input changes them.
+        function settleLocalCommit() {
+          if (!state.localLabel || !pending.isPending()) return false;
+          pending.flush();
+          return true;
+        }
+
         function onEditorChange(label = '', { preserveLiveLayout = false, delay } = {}) {
-          // A command's step waiting to be recorded stays a step of its own.
-          if (state.localLabel && pending.isPending()) pending.flush();
+          settleLocalCommit();
           let incremental = false;
           if (preserveLiveLayout && options.pagination) {
             const marked = isFn(options.pagination.markSelection) ? options.pagination.markSelection() : -1;
@@ -879,6 +887,7 @@
           onEditorChange,
           commitEditorDomChange,
           commitLocalChange,
+          settleLocalCommit,
           commitCanonicalInsertion,
           persistenceBarrier,
           syncIncrementalCanonicalModel: () => (options.pagination ? options.pagination.sync() : serializeHtml()),
