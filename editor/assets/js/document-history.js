@@ -128,8 +128,6 @@
         // For the history list: one row per entry, the current one and the
         // undone ones marked.
         function list() {
-          // A commit still waiting is a step the list must show.
-          settle();
           return labels.map((entry, position) => ({
             index: position,
             label: entry.label,

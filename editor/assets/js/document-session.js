@@ -905,7 +905,8 @@
           handleKey,
           compositionStart: () => pending.compositionStart(),
           compositionEnd: () => pending.compositionEnd(),
-          history,
+          // The list shows a command's step even while it waits to be recorded.
+          history: { ...history, list: () => { settleLocalCommit(); return history.list(); } },
           recovery,
           getModel,
           state: () => ({
