@@ -2,8 +2,9 @@
 // app: Ctrl+A then Ctrl+B in a 50-page document whose far pages are asleep
 // bolds every page in one undo step (the sleeping pages changed without
 // being woken) and one Ctrl+Z takes it back; bold on a selection from page 3
-// to page 5 changes exactly that text; and the other formatting commands,
-// from keys, buttons and menus, over the same kind of selection.
+// to page 5 changes exactly that text; text typed right after Ctrl+B is an
+// undo step of its own; and the other formatting commands, from keys,
+// buttons and menus, over the same kind of selection.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, startApp } from './harness.mjs';
@@ -153,6 +154,25 @@ describe('formatting a 50-page document with sleeping pages', () => {
     assert.deepEqual(result.blocks.map((b) => b.text), originalBlocks.map((b) => b.text), 'the text is unchanged');
     const elsewhere = (list) => list.filter((b, i) => i < from || i > to).map((b) => b.html);
     assert.deepEqual(elsewhere(result.blocks), elsewhere(originalBlocks), 'blocks outside the selection are untouched');
+    await app.keys(Key.Control, 'z');
+    assert.ok(await app.run(() => window.__format.saved()) === original);
+  });
+
+  it('keeps text typed right after Ctrl+B out of the formatting step', async () => {
+    await app.run(() => window.__format.showPage(2));
+    const id = await app.run(() => window.__format.blockIdsOfPage(2)[1]);
+    assert.ok(await app.run((a) => window.__format.select(a, 0, a, 4), id));
+    const step = await app.run(() => window.__format.history().findIndex((entry) => entry[1]));
+    await app.keys(Key.Control, 'b');
+    await app.keys(Key.ArrowRight);
+    await app.keys('x');
+    const result = await app.run(() => ({ html: window.__format.saved(), history: window.__format.history() }));
+    assert.deepEqual(result.history.slice(step + 1).map((entry) => entry[0]), ['Formatting changed', 'Document edit']);
+    await app.keys(Key.Control, 'z');
+    const afterOne = await app.run(() => window.__format.blocks());
+    const bold = afterOne.find((b) => b.id === id);
+    assert.match(bold.html, /font-weight: 700/, 'the first undo takes back only the typing');
+    assert.doesNotMatch(bold.text, /x/);
     await app.keys(Key.Control, 'z');
     assert.ok(await app.run(() => window.__format.saved()) === original);
   });
