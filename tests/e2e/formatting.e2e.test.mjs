@@ -114,6 +114,15 @@ describe('formatting a 50-page document with sleeping pages', () => {
       blocks: window.__format.blocks(),
     }));
     assert.ok(after.asleep > 30, `the sleeping pages were changed asleep (${after.asleep} still asleep)`);
+    // The whole document stays selected once the pages are balanced.
+    const held = await app.run(async () => {
+      await window.__orlixLive.frames(6);
+      const range = window.OrlixDocumentProfile.selection().currentRange();
+      const pages = window.__orlixLive.pages();
+      const pageOf = (node) => pages.indexOf((node.nodeType === 1 ? node : node.parentNode).closest('section.doc-page')) + 1;
+      return { from: pageOf(range.startContainer), to: pageOf(range.endContainer), last: pages.length };
+    });
+    assert.deepEqual([held.from, held.to], [1, held.last]);
     assert.equal(after.history.findIndex((entry) => entry[1]), before.history + 1, 'one undo step');
     assert.deepEqual(after.history.at(-1), ['Formatting changed', true]);
     const originalBlocks = await app.run((html) => window.__format.blocks(html), original);

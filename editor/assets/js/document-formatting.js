@@ -316,12 +316,42 @@
         if (ctx.session && isFn(ctx.session.flushPendingHistory)) ctx.session.flushPendingHistory();
       }
 
+      // A selection end at the empty content box of a sleeping page (select
+      // all while far pages sleep): the start or the end of that page's text,
+      // from the page runtime's fragment records.
+      function sleepingPoint(ctx, container, atEnd) {
+        if (!container || container.nodeType !== 1 || !container.classList.contains('page-content')) return null;
+        const page = container.closest('section.doc-page');
+        if (!page || !sleeping(ctx, page) || !isFn(ctx.runtime.blockFragments)) return null;
+        const template = page.ownerDocument.createElement('template');
+        template.innerHTML = ctx.runtime.peekContentHtml(page) || '';
+        const ids = Array.from(template.content.querySelectorAll(':scope > [data-doc-block-id], :scope > [data-doc-generated] > [data-doc-block-id]'))
+          .filter((element) => element.localName !== 'hr')
+          .map((element) => element.getAttribute('data-doc-block-id'));
+        const id = atEnd ? ids[ids.length - 1] : ids[0];
+        if (!id) return null;
+        let offset = 0;
+        for (const fragment of ctx.runtime.blockFragments(id)) {
+          if (fragment.page === page) {
+            if (atEnd) offset += fragment.textLength;
+            break;
+          }
+          offset += fragment.textLength;
+        }
+        return { blockId: id, offset };
+      }
+
       // Where the selection is before a change, to be put back after it.
       function capture(ctx, range) {
         const selection = ctx.selection;
         let bookmark = null;
         let viewport = null;
         if (selection && isFn(selection.captureLogicalSelection)) bookmark = selection.captureLogicalSelection();
+        if (!bookmark && !range.collapsed && selection && isFn(selection.logicalPointBookmark)) {
+          const anchor = sleepingPoint(ctx, range.startContainer, false) || selection.logicalPointBookmark(range.startContainer, range.startOffset);
+          const focus = sleepingPoint(ctx, range.endContainer, true) || selection.logicalPointBookmark(range.endContainer, range.endOffset);
+          if (anchor && focus) bookmark = { anchor, focus, collapsed: false };
+        }
         // The view is kept for a selection on one page; a selection over
         // pages keeps its place anyway, and bringing its end into view would
         // scroll away from where the user is.
