@@ -298,3 +298,47 @@ test('export: the exporter runs with every page awake, and the pages sleep again
   assert.throws(() => b.session.setExporter('docx', exporter), /setExporter needs one of .*got "docx"/);
   assert.throws(() => b.session.setExporter('txt', 'x'), /exporter function for txt, got string/);
 });
+
+test('a local commit is one step with its own label, patched from the marked pages, apart from typing before and after', async () => {
+  const frames = [];
+  const balanced = [];
+  const reflow = { balanceAfterLocalChange: (boxes, bookmark) => { balanced.push([boxes.length, bookmark]); return false; } };
+  const b = boot({ extra: { reflow: () => reflow, requestFrame: (callback) => frames.push(callback) } });
+  await b.session.start();
+  b.type('plain');
+  // A command settles the typing before it first.
+  b.session.flushPendingHistory();
+  const runs = b.layout.runs;
+  const patches = b.pagination.state().metrics.patches;
+  b.content().querySelector('p').innerHTML = '<span style="font-weight: 700">plain</span>';
+  const range = b.session.commitLocalChange('Formatting changed', null, null, [b.content()]);
+  assert.deepEqual(plainRange(range), { first: 0, last: 0 });
+  assert.equal(b.session.state().dirty, true);
+  // Typing right after the command is a step of its own: the page settles
+  // the command's step before the input changes it.
+  assert.equal(b.session.settleLocalCommit(), true);
+  assert.equal(b.session.settleLocalCommit(), false, 'nothing waits any more');
+  b.type(' more');
+  b.timers.tick(2000);
+  assert.deepEqual(plain(b.session.history.list().map((row) => row.label).slice(-3)), ['Document edit', 'Formatting changed', 'Document edit']);
+  assert.equal(b.layout.runs, runs, 'the document was not laid out again');
+  assert.equal(b.pagination.state().metrics.patches, patches + 2, 'both steps patched the marked page');
+  assert.match(b.session.getModel().html, /<span style="font-weight: 700">plain<\/span> more/);
+  // The page it changed is balanced on the next frame.
+  assert.equal(frames.length, 1);
+  frames.shift()();
+  assert.deepEqual(balanced, [[1, null]]);
+
+  // Undo while the command's step still waits records it under its label first.
+  b.content().querySelector('p').textContent = 'PLAIN MORE';
+  b.session.commitLocalChange('Formatting changed', null, null, [b.content()]);
+  b.session.undo();
+  const rows = b.session.history.list();
+  assert.deepEqual([rows.at(-1).label, rows.at(-1).future], ['Formatting changed', true]);
+  assert.match(b.content().innerHTML, /font-weight: 700/);
+  assert.throws(() => b.session.commitLocalChange('', null, null, []), /commitLocalChange needs a history label, got /);
+});
+
+function plainRange(value) {
+  return value ? { first: value.first, last: value.last } : value;
+}

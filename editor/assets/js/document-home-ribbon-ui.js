@@ -11,32 +11,15 @@
   const TOGGLES = Object.freeze(['bold', 'italic', 'underline', 'strikethrough', 'subscript', 'superscript']);
   const CASES = Object.freeze([['lower', 'lowercase'], ['upper', 'UPPERCASE'], ['title', 'Capitalize Each Word']]);
   const NO_MORE_STYLES = 'No additional styles';
-  const SELECT_TEXT_FIRST = 'Select text first.';
-  const ZWSP = '\u200b';
-  // Declarations of a typing span (the formatting the next typed text gets).
-  function typingDeclarations(command, value, on) {
-    switch (command) {
-      case 'bold': return [['font-weight', on ? '700' : '400']];
-      case 'italic': return [['font-style', on ? 'italic' : 'normal']];
-      case 'underline': return [['text-decoration-line', on ? 'underline' : 'none']];
-      case 'strikethrough': return [['text-decoration-line', on ? 'line-through' : 'none']];
-      case 'subscript': return [['vertical-align', 'sub'], ['font-size', '0.8em']];
-      case 'superscript': return [['vertical-align', 'super'], ['font-size', '0.8em']];
-      case 'fontName': return [['font-family', `"${String(value || 'Inter').replace(/["'\\;{}<>]/g, '')}"`]];
-      case 'fontSize': return [['font-size', `${value}pt`]];
-      case 'color': return [['color', String(value || '#111111')]];
-      case 'highlight': return [['background-color', String(value || 'transparent')]];
-      default: return null;
-    }
-  }
-
   root.OrlixModules.define('OrlixDocumentHomeRibbonUI', {
     version: '1.0.0',
-    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixDocumentModel', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'],
+    needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixDocumentFormatting', 'OrlixDocumentModel',
+      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'],
     optional: [],
     create({
       OrlixDocumentStyles: styleModule,
       OrlixDocumentEditCommit: commits,
+      OrlixDocumentFormatting: formatting,
       OrlixDocumentModel: models,
       OrlixDocumentStyleEditorUI: styleEditor,
       OrlixDocumentHeaderFooterEditing: headerFooter,
@@ -96,188 +79,33 @@
         snapshot = null;
       }
 
-      function leafBlock(node) {
-        const element = elementOf(node);
-        return element && element.closest ? element.closest('p,h1,h2,h3,h4,h5,h6,blockquote,li,td,th,pre') : null;
-      }
+      // ---- the commands (the formatting module's) ----
 
-      // ---- direct formatting ----
+      const editorContext = () => (profile() && engine() ? profile() : null);
 
-      function enclosing(node, test) {
-        const stop = leafBlock(node);
-        for (let element = elementOf(node); element && element !== stop && element.closest('.page-content,[data-hf-editing="1"]'); element = element.parentNode) {
-          if (element.nodeType === 1 && test(element)) return element;
-        }
-        return null;
-      }
-
-      const scriptTest = (kind) => (element) => element.getAttribute('data-orlix-script') === kind
-        || element.localName === kind.slice(0, 3)
-        || (element.style && element.style.verticalAlign === kind);
-
-      // The formatting at a node, as the buttons show it.
-      function stateAt(node) {
-        const element = elementOf(node);
-        const view = doc().defaultView;
-        const style = view.getComputedStyle(element);
-        const line = (kind, tags) => Boolean(enclosing(node, (e) => tags.includes(e.localName)
-          || String(view.getComputedStyle(e).textDecorationLine).includes(kind)));
-        const block = element.closest('[data-doc-style]');
-        return {
-          bold: Number(style.fontWeight) >= 600,
-          italic: style.fontStyle === 'italic' || style.fontStyle === 'oblique',
-          underline: line('underline', ['u']),
-          strikethrough: line('line-through', ['s', 'strike']),
-          subscript: Boolean(enclosing(node, scriptTest('sub'))),
-          superscript: Boolean(enclosing(node, scriptTest('super'))),
-          fontFamily: String(style.fontFamily).split(',')[0].trim().replace(/^['"]|['"]$/g, ''),
-          fontSize: Math.round((parseFloat(style.fontSize) * 72) / 96 * 2) / 2,
-          style: block && block.closest('.page-content') ? block.getAttribute('data-doc-style') : (element.closest('.page-content') ? 'normal' : ''),
-        };
-      }
-
-      function placeCaret(node, offset) {
-        const range = doc().createRange();
-        range.setStart(node, offset);
-        range.collapse(true);
-        const selection = scope.getSelection();
-        selection.removeAllRanges();
-        selection.addRange(range);
-      }
-
-      // Moves the caret out of a wrapper by cutting the wrapper in two there.
-      function leaveWrapper(wrapper, range) {
-        const tail = doc().createRange();
-        tail.setStart(range.startContainer, range.startOffset);
-        tail.setEnd(wrapper, wrapper.childNodes.length);
-        const rest = wrapper.cloneNode(false);
-        rest.appendChild(tail.extractContents());
-        if ((rest.textContent || '').replace(/\u200b/g, '')) wrapper.after(rest);
-        const parent = wrapper.parentNode;
-        const index = Array.prototype.indexOf.call(parent.childNodes, wrapper) + 1;
-        if (!(wrapper.textContent || '').replace(/\u200b/g, '')) wrapper.remove();
-        placeCaret(parent, wrapper.isConnected ? index : index - 1);
-      }
-
-      // A command at a collapsed caret: the text typed next gets it.
-      function formatAtCaret(command, value, range) {
-        if (command === 'clearFormatting' || command === 'changeCase') return false;
-        if (command === 'subscript' || command === 'superscript') {
-          const kind = command === 'subscript' ? 'sub' : 'super';
-          const other = kind === 'sub' ? 'super' : 'sub';
-          const same = enclosing(range.startContainer, scriptTest(kind));
-          if (same) {
-            leaveWrapper(same, range);
-            return true;
-          }
-          const opposite = enclosing(range.startContainer, scriptTest(other));
-          if (opposite && opposite.localName === 'span') {
-            opposite.style.verticalAlign = kind;
-            opposite.setAttribute('data-orlix-script', kind);
-            return true;
-          }
-        }
-        let size = null;
-        if (command === 'grow' || command === 'shrink') size = styleModule.nextFontSize(stateAt(range.startContainer).fontSize, command === 'grow' ? 1 : -1);
-        const state = stateAt(range.startContainer);
-        const declarations = size !== null
-          ? typingDeclarations('fontSize', size, true)
-          : typingDeclarations(command, command === 'fontSize' ? Math.min(288, Math.max(6, Number(value))) : value, TOGGLES.includes(command) ? !state[command] : true);
-        if (!declarations) throw new Error(`Unknown formatting command: ${String(command)}`);
-        const holder = elementOf(range.startContainer);
-        let span = holder.closest('[data-orlix-typing="1"]');
-        if (!span || (span.textContent || '') !== ZWSP) {
-          span = doc().createElement('span');
-          span.setAttribute('data-orlix-typing', '1');
-          span.textContent = ZWSP;
-          range.insertNode(span);
-        }
-        for (const [property, css] of declarations) span.style.setProperty(property, css);
-        if (command === 'subscript' || command === 'superscript') span.setAttribute('data-orlix-script', command === 'subscript' ? 'sub' : 'super');
-        placeCaret(span.firstChild, 1);
-        return true;
-      }
-
-      // Runs a direct formatting command on the selection (or in the header
-      // or footer being edited). Returns the history label, or '' when
-      // nothing was recorded.
+      // A direct formatting command on the selection (or in the header or
+      // footer being edited). Returns the history label, or '' when nothing
+      // was recorded.
       function format(command, value = null) {
-        reselect();
-        if (editingHeader()) {
-          const range = liveRange();
-          if (range && range.collapsed && elementOf(range.startContainer).closest('[data-hf-editing="1"]')) formatAtCaret(command, value, range);
-          else headerFooter.exec(command, value);
-          return '';
-        }
-        const runtime = styles();
-        const range = workRange();
-        if (!runtime || !range) return '';
-        if (range.collapsed) {
-          formatAtCaret(command, value, range);
-          refreshState();
-          return '';
-        }
-        commits.settleTyping();
-        const live = liveRange();
-        const mark = commits.bookmark(live && !live.collapsed ? live : range);
-        const result = runtime.exec(command, value, range);
-        if (!result.changed) return '';
-        commits.commitDomChange(result.label, mark);
+        if (editingHeader()) reselect();
+        else snapshot = null;
+        const label = editingHeader() || editorContext() ? formatting.format(editorContext(), command, value) : '';
         refreshState();
-        return result.label;
-      }
-
-      // ---- styles ----
-
-      // Every block a paragraph style goes to: the selected text blocks (or
-      // the list item at the caret), with all pieces of a block split over
-      // pages.
-      function selectedBlocks(range) {
-        const start = leafBlock(range.startContainer);
-        if (start && start.localName === 'li' && range.collapsed) return [start];
-        const found = [];
-        for (const content of doc().querySelectorAll('#pageStack .page-content')) {
-          if (!range.intersectsNode(content)) continue;
-          for (const block of content.querySelectorAll('p,h1,h2,h3,h4,h5,h6,blockquote,li')) {
-            if (block.querySelector('p,h1,h2,h3,h4,h5,h6,blockquote,li')) continue;
-            if (range.intersectsNode(block) || block.contains(range.startContainer)) found.push(block);
-          }
-        }
-        const ids = new Set(found.map((block) => block.getAttribute('data-doc-block-id')).filter(Boolean));
-        for (const id of ids) {
-          for (const piece of doc().querySelectorAll('#pageStack .page-content [data-doc-block-id]')) {
-            if (piece.getAttribute('data-doc-block-id') === id && !found.includes(piece)) found.push(piece);
-          }
-        }
-        return found;
+        return label;
       }
 
       // Applies a paragraph or character style to the selection. Returns the
       // history label, or '' when nothing changed.
       function applyStyle(name) {
-        reselect();
-        const runtime = styles();
-        const range = workRange();
+        snapshot = null;
         const m = model();
-        if (!runtime || !range || !m || !m.styles[name]) return '';
-        commits.settleTyping();
-        const mark = commits.bookmark(liveRange() || range);
-        if (m.styles[name].type === 'character') {
-          const result = runtime.applyCharacterStyle(name, range);
-          if (!result.changed) {
-            if (result.message) toast(result.message);
-            return '';
-          }
-          commits.commitDomChange(result.label, mark);
-          refreshState();
-          return result.label;
-        }
-        const result = runtime.setStyle(name, selectedBlocks(range));
-        if (!result.label) return '';
-        commits.commitDomChange(result.label, mark);
+        if (!editorContext() || !m || !m.styles[name]) return '';
+        const label = formatting.applyStyle(editorContext(), name);
         refreshState();
-        return result.label;
+        return label;
       }
+
+      const stateAt = (node) => formatting.stateAt(node);
 
       // Heading numbering on or off: one undo step and a toast.
       function toggleHeadingNumbering() {
@@ -481,17 +309,13 @@
 
       // ---- the formatting at the caret ----
 
-      // The state at the caret (in a page or a header being edited), or null
-      // when the caret is elsewhere. Read once per moment: the ribbon asks for
-      // it for every button it refreshes.
+      // The formatting of the caret or the selection (a toggle is on when all
+      // the selected text has it), or null when the caret is elsewhere. Read
+      // once per moment: the ribbon asks for it for every button it refreshes.
       let cachedState = null;
       function caretState() {
         if (cachedState) return cachedState.value;
-        const range = liveRange();
-        const node = range ? range.startContainer : null;
-        const element = elementOf(node);
-        const where = element && element.closest ? element.closest('#pageStack .page-content, [data-hf-editing="1"]') : null;
-        const value = where ? stateAt(node) : null;
+        const value = editorContext() || editingHeader() ? formatting.state(editorContext()) : null;
         cachedState = { value };
         scope.queueMicrotask(() => { cachedState = null; });
         return value;
@@ -525,7 +349,7 @@
 
       return {
         QUICK_STYLES,
-        typingDeclarations,
+        typingDeclarations: formatting.typingDeclarations,
         mount,
         format,
         applyStyle,

@@ -1161,6 +1161,55 @@
           });
         }
 
+        // After a change made in place on several pages (formatting, a
+        // style): pages that now overflow are balanced forward one chain
+        // after another, from the first, through the pages owing a balance;
+        // when none overflows the first supported page is balanced backward,
+        // which pulls from the pages after it. Sleeping pages among them only
+        // owe their balance until they wake. Returns whether a run started.
+        function balanceAfterLocalChange(boxes, bookmark = null) {
+          const list = Array.from(boxes || []).filter((box) => box && box.isConnected);
+          if (!list.length || reflowLocked()) return false;
+          const awake = [];
+          for (const box of list) {
+            const page = pageOf(box);
+            if (!page) continue;
+            if (isDehydrated(page)) page.setAttribute(PENDING_MARK, '1');
+            else if (isSupported(box)) awake.push(box);
+          }
+          const over = awake.filter((box) => overflows(box));
+          if (over.length) {
+            for (const box of over) pageOf(box).setAttribute(PENDING_MARK, '1');
+            return balancePendingPages();
+          }
+          // A page whose text ends where it ended before the change has no
+          // more room than it had: nothing can be pulled into it.
+          const shorter = awake.filter((box) => {
+            const before = flowEndsBefore.get(box);
+            flowEndsBefore.delete(box);
+            return before === undefined || flowEnd(box) < before - 0.5;
+          });
+          if (!shorter.length) return false;
+          return balanceLiveUnderflowBackward(shorter[0], bookmark ? { shared: bookmark } : null);
+        }
+
+        // Where the text of a flow box ends, from the box's top (0 when empty).
+        const flowEndsBefore = new WeakMap();
+        function flowEnd(box) {
+          const last = lastFlow(box);
+          return last ? last.getBoundingClientRect().bottom - box.getBoundingClientRect().top : 0;
+        }
+
+        // Notes where the text of live one-column pages ends before a local
+        // change, so that the balance after it can tell a page that got
+        // shorter from one that did not.
+        function noteBeforeLocalChange(boxes) {
+          for (const box of Array.from(boxes || [])) {
+            const page = box && box.isConnected ? pageOf(box) : null;
+            if (page && !isDehydrated(page) && !isColumnFlow(box)) flowEndsBefore.set(box, flowEnd(box));
+          }
+        }
+
         // ---- full distribution fallback ----
 
         // Lays the document out again from its canonical blocks and resets
@@ -1351,6 +1400,8 @@
           balanceLiveUnderflowBackward,
           settleRenderedPageOverflow,
           settlePendingOverflow,
+          balanceAfterLocalChange,
+          noteBeforeLocalChange,
           pendingPageCount: () => pendingPages().length,
           scheduleFullDistribution,
           runFullDistribution,

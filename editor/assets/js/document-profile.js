@@ -211,6 +211,8 @@
           selection: selection ? selection.sessionAdapter() : undefined,
           focusStart,
           isDehydrated: (page) => Boolean(reflow && reflow.isDehydrated(page)),
+          // A local commit balances the pages it changed through live reflow.
+          reflow: () => reflow,
           pageRoot: pageStack,
           // Export and printing see every page: far pages are woken for the
           // exporter and put back to sleep afterwards.
@@ -408,6 +410,8 @@
         const d = doc();
         const stack = pageStack();
         stack.addEventListener('input', onInput);
+        // Typing after a formatting command is an undo step of its own.
+        stack.addEventListener('beforeinput', () => { session.settleLocalCommit(); }, true);
         stack.addEventListener('compositionstart', (event) => {
           if (reflow) reflow.afterInput(event);
           session.compositionStart();

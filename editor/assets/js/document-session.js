@@ -16,6 +16,8 @@
     txt: { name: 'Plain Text', mime: 'text/plain;charset=utf-8', extension: 'txt' },
   });
   const ODT_MIME = 'application/vnd.oasis.opendocument.text';
+  // A local commit waits at least this long before it is recorded.
+  const LOCAL_COMMIT_DELAY_MS = 260;
 
   root.OrlixModules.define('OrlixDocumentSession', {
     version: '1.0.0',
@@ -101,6 +103,9 @@
           lastFileOperation: '',
           wordTimer: null,
           wordIdle: null,
+          // The label of a local commit waiting in the pending commit: it
+          // keeps its label when flushed and is never joined by later typing.
+          localLabel: '',
         };
 
         const getModel = () => state.model;
@@ -197,6 +202,9 @@
         // The commit a burst of typing ends with.
         function runCommit(label, incremental) {
           const model = state.model;
+          const own = state.localLabel;
+          state.localLabel = '';
+          if (own) label = own;
           if (!model) return;
           if (incremental && options.pagination) {
             model.html = options.pagination.sync();
@@ -228,11 +236,22 @@
 
         function resetHistoryState() {
           pending.cancel();
+          state.localLabel = '';
           history.reset();
         }
 
         // Every typing path ends here.
+        // A command's step still waiting to be recorded is recorded now, so
+        // that what comes next stays apart from it; the pages call this
+        // before input changes them.
+        function settleLocalCommit() {
+          if (!state.localLabel || !pending.isPending()) return false;
+          pending.flush();
+          return true;
+        }
+
         function onEditorChange(label = '', { preserveLiveLayout = false, delay } = {}) {
+          settleLocalCommit();
           let incremental = false;
           if (preserveLiveLayout && options.pagination) {
             const marked = isFn(options.pagination.markSelection) ? options.pagination.markSelection() : -1;
@@ -248,8 +267,93 @@
 
         function commitEditorDomChange(label = '') {
           pending.cancel();
+          state.localLabel = '';
           runCommit(label, false);
           refreshStatus();
+        }
+
+        // A change made inside blocks on a few pages (formatting, a style,
+        // a change of case): the pages from the first to the last one
+        // touched are marked for the incremental serializer and the entry is
+        // recorded from it, without laying the document out again.
+        // The step keeps its label and stays apart from typing before it
+        // (the caller flushes that first) and after it.
+        // `affected` lists the content boxes changed (live or sleeping); the
+        // pages holding the bookmark's ends count too, and every page between.
+        // On the next frame the live pages among them are balanced: forward
+        // when one overflows, else backward from the first (live reflow), and
+        // the bookmark is put back. Typing still pending when the change was
+        // made belongs to the caller's earlier step (flushPendingHistory).
+        // Returns the affected page range {first, last}, or null without a
+        // document.
+        function commitLocalChange(label, bookmark = null, viewport = null, affected = []) {
+          if (typeof label !== 'string' || !label) throw new TypeError(`commitLocalChange needs a history label, got ${String(label)}`);
+          const model = state.model;
+          if (!model) return null;
+          pending.cancel();
+          const list = pages();
+          const indexes = [];
+          const pageOf = (node) => (node && isFn(node.closest) ? node.closest('section.doc-page') : null);
+          for (const box of Array.from(affected || [])) {
+            const index = list.indexOf(pageOf(box));
+            if (index >= 0) indexes.push(index);
+          }
+          const engine = layout();
+          const runtime = engine ? engine.runtime : null;
+          for (const point of bookmark ? [bookmark.anchor, bookmark.focus] : []) {
+            const id = point && point.blockId;
+            const page = id && runtime && isFn(runtime.findPageByBlockId) ? runtime.findPageByBlockId(id) : null;
+            const index = list.indexOf(page);
+            if (index >= 0) indexes.push(index);
+          }
+          const first = indexes.length ? Math.min(...indexes) : -1;
+          const last = indexes.length ? Math.max(...indexes) : -1;
+          const touched = first >= 0 ? list.slice(first, last + 1) : [];
+          const boxes = touched.map((page) => page.querySelector(':scope > .page-content')).filter(Boolean);
+          if (isFn(options.presentFragments)) for (const box of boxes) options.presentFragments(box);
+          const controller = options.pagination;
+          if (controller && first >= 0) {
+            if (isFn(controller.markRange)) controller.markRange(first, last);
+            else for (const box of boxes) controller.markContent(box);
+          }
+          const putBack = () => {
+            if (bookmark && isFn(selection.restore)) {
+              try {
+                if (selection.restore(bookmark) !== false) return;
+              } catch (error) {
+                if (scope.console) scope.console.warn('[Orlix Write] Selection restore failed:', errorText(error));
+              }
+            }
+          };
+          putBack();
+          if (viewport && isFn(selection.restoreViewport)) selection.restoreViewport(viewport);
+          if (isFn(selection.remember)) selection.remember();
+          // The entry is written by the pending commit, after the change has
+          // been painted, through the incremental serializer; undo, saving
+          // and the history list flush it first.
+          const wait = Math.max(LOCAL_COMMIT_DELAY_MS, historyModule.reflowDelay(pageCount()));
+          if (pending.change(label, { incremental: Boolean(controller), delay: wait })) {
+            state.localLabel = label;
+          } else {
+            model.html = controller ? controller.sync() : serializeHtml();
+            model.updatedAt = isoNow();
+            history.push(label, model.html);
+            markDirty(true);
+          }
+          const frame = isFn(options.requestFrame) ? options.requestFrame
+            : (isFn(scope.requestAnimationFrame) ? (callback) => scope.requestAnimationFrame(callback) : (callback) => timers.setTimeout(callback, 16));
+          const reflow = isFn(options.reflow) ? options.reflow() : null;
+          if (reflow && isFn(reflow.balanceAfterLocalChange) && boxes.length) {
+            frame(() => {
+              const current = boxes.filter((box) => box.isConnected);
+              if (!current.length) return;
+              if (reflow.balanceAfterLocalChange(current, bookmark)) putBack();
+              refreshStatus();
+            });
+          }
+          refreshStatus();
+          scheduleWordCount();
+          return first >= 0 ? { first, last } : null;
         }
 
         function commitCanonicalInsertion(blocks, label = '') {
@@ -766,6 +870,8 @@
           redo,
           onEditorChange,
           commitEditorDomChange,
+          commitLocalChange,
+          settleLocalCommit,
           commitCanonicalInsertion,
           persistenceBarrier,
           syncIncrementalCanonicalModel: () => (options.pagination ? options.pagination.sync() : serializeHtml()),
@@ -782,7 +888,8 @@
           refreshWordCount,
           compositionStart: () => pending.compositionStart(),
           compositionEnd: () => pending.compositionEnd(),
-          history,
+          // The list shows a command's step even while it waits to be recorded.
+          history: { ...history, list: () => { settleLocalCommit(); return history.list(); } },
           recovery,
           getModel,
           state: () => ({

@@ -412,7 +412,9 @@
 
         // Applies a paragraph style to blocks; returns the (possibly new)
         // elements and the history label. Unknown names are a misuse.
-        function setStyle(name, blocks) {
+        // `numbering` false leaves the heading numbers to the caller (blocks
+        // outside the pages, such as a sleeping page's saved markup).
+        function setStyle(name, blocks, { numbering = true } = {}) {
           const styles = modelStyles();
           if (!has(styles, name)) throw new Error(`Unknown style: ${String(name)}`);
           const definition = resolved(name);
@@ -434,7 +436,7 @@
             done.push(element);
           }
           refreshStylesheet();
-          applyHeadingNumbering(doc());
+          if (numbering) applyHeadingNumbering(doc());
           return { blocks: done, label: done.length ? LABELS.styleApplied : '' };
         }
 
@@ -481,13 +483,20 @@
           superscript: { property: 'vertical-align', on: 'super', off: 'baseline', tags: ['sup'], script: 'super' },
         };
 
+        // The text nodes with selected visible text: a node the range only
+        // touches at its end or start (a range starting at the end of one
+        // text node) holds none.
         function textNodesIn(range) {
+          const selectedText = (node) => node.data.slice(
+            node === range.startContainer ? range.startOffset : 0,
+            node === range.endContainer ? range.endOffset : node.data.length,
+          ).replace(/\u200b/g, '').trim();
           const nodes = [];
           const rootNode = range.commonAncestorContainer;
-          if (rootNode.nodeType === 3) return rootNode.data.trim() ? [rootNode] : [];
+          if (rootNode.nodeType === 3) return selectedText(rootNode) ? [rootNode] : [];
           const walker = rootNode.ownerDocument.createTreeWalker(rootNode, 4);
           for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-            if (range.intersectsNode(node) && node.data.replace(/\u200b/g, '').trim()) nodes.push(node);
+            if (range.intersectsNode(node) && selectedText(node)) nodes.push(node);
           }
           return nodes;
         }
@@ -610,12 +619,23 @@
           return text.replace(/(^|[\s\u00a0])(\S)/g, (whole, space, letter) => space + letter.toUpperCase());
         }
 
+        // Whether every piece already has a toggle's formatting (bold,
+        // italic, underline, strikethrough, subscript, superscript).
+        function coverage(command, pieces) {
+          if (!has(TOGGLES, command)) throw new Error(`coverage needs a toggle command, got ${String(command)}`);
+          return Array.from(pieces || []).every((piece) => isCovered(command, piece, leafBlockOf(piece.startContainer)));
+        }
+
         // Runs one direct formatting command on a range (the live selection's
-        // range). Returns {changed, label}.
-        function exec(command, value, range) {
-          if (!range || typeof range.cloneRange !== 'function') throw new TypeError(`exec needs a range, got ${String(range)}`);
-          if (range.collapsed) return { changed: false, label: '' };
-          const pieces = selectionSubranges(range).reverse();
+        // range). `options.pieces` gives the per-block ranges to work on
+        // instead of the range's own (in document order); `options.off`
+        // decides a toggle when the caller has looked at more text than these
+        // pieces. Returns {changed, label}.
+        function exec(command, value, range, options = {}) {
+          const given = options && Array.isArray(options.pieces) ? options.pieces : null;
+          if (!given && (!range || typeof range.cloneRange !== 'function')) throw new TypeError(`exec needs a range, got ${String(range)}`);
+          if (!given && range.collapsed) return { changed: false, label: '' };
+          const pieces = (given ? given.slice() : selectionSubranges(range)).reverse();
           if (!pieces.length) return { changed: false, label: '' };
           if (command === 'clearFormatting') {
             for (const piece of pieces) clearRange(piece);
@@ -637,7 +657,7 @@
           }
           if (has(TOGGLES, command)) {
             const toggle = TOGGLES[command];
-            const off = pieces.every((piece) => isCovered(command, piece, leafBlockOf(piece.startContainer)));
+            const off = typeof options.off === 'boolean' ? options.off : coverage(command, pieces);
             for (const piece of pieces) {
               const fragmentProps = [toggle.property];
               const declarations = [[toggle.property, off ? toggle.off : toggle.on]];
@@ -702,11 +722,13 @@
         }
 
         // Character style on each sub-range.
-        function applyCharacterStyle(name, range) {
+        function applyCharacterStyle(name, range, { pieces = null } = {}) {
           const styles = modelStyles();
           if (!has(styles, name) || resolved(name).type !== 'character') throw new Error(`Unknown character style: ${String(name)}`);
-          if (!range || range.collapsed || !range.toString().trim()) return { changed: false, label: '', message: 'Select text first.' };
-          for (const piece of selectionSubranges(range).reverse()) {
+          const list = Array.isArray(pieces) ? pieces : null;
+          const text = list ? list.map((piece) => piece.toString()).join('') : (range && !range.collapsed ? range.toString() : '');
+          if (!text.trim()) return { changed: false, label: '', message: 'Select text first.' };
+          for (const piece of (list ? list.slice() : selectionSubranges(range)).reverse()) {
             const span = wrapRange(piece, [], { 'data-doc-character-style': name });
             for (const inner of Array.from(span.querySelectorAll('[data-doc-character-style]'))) {
               inner.removeAttribute('data-doc-character-style');
@@ -841,6 +863,7 @@
           setStyle,
           applyCharacterStyle,
           selectionSubranges,
+          coverage,
           exec,
         };
       }
