@@ -79,6 +79,7 @@ describe('a recovery after a crash keeps the evidence record of its file', () =>
   const essay = path.join(folder, 'Essay.owrite');
   let app;
   let first;
+  let saved;
 
   before(async () => {
     first = await check(await writePackage(profile, essay, '<p class="doc-p">Rivers shape valleys.</p>', 30));
@@ -107,15 +108,16 @@ describe('a recovery after a crash keeps the evidence record of its file', () =>
     assert.equal(await app.run((css) => document.querySelector(css) === null, PROMPT), true, 'no owner prompt');
     assert.deepEqual((await app.run(toasts)).filter(([kind]) => kind === 'error'), []);
 
-    const saved = await check(readFileSync(essay));
-    assert.equal(saved.verification.status, 'verified');
-    assert.equal(saved.manifest.projectId, first.manifest.projectId, 'the same project');
-    assert.deepEqual(saved.authorship.studentOwner, first.authorship.studentOwner, 'the same owner');
-    const ids = (read) => read.authorship.events.map((event) => `${event.id} ${event.chainHash}`);
-    assert.deepEqual(ids(saved).slice(0, first.authorship.events.length), ids(first), 'the old events stand unchanged at the head');
-    assert.equal(saved.authorship.events.filter((event) => event.type === 'student-owner-locked').length, 1, 'one owner lock');
-    assert.equal(saved.authorship.events.at(-1).type, 'save');
-    assert.match(JSON.stringify(saved.content), /Floods renew the soil\./);
+    saved = readFileSync(essay);
+    const read = await check(saved);
+    assert.equal(read.verification.status, 'verified');
+    assert.equal(read.manifest.projectId, first.manifest.projectId, 'the same project');
+    assert.deepEqual(read.authorship.studentOwner, first.authorship.studentOwner, 'the same owner');
+    const ids = (found) => found.authorship.events.map((event) => `${event.id} ${event.chainHash}`);
+    assert.deepEqual(ids(read).slice(0, first.authorship.events.length), ids(first), 'the old events stand unchanged at the head');
+    assert.equal(read.authorship.events.filter((event) => event.type === 'student-owner-locked').length, 1, 'one owner lock');
+    assert.equal(read.authorship.events.at(-1).type, 'save');
+    assert.match(JSON.stringify(read.content), /Floods renew the soil\./);
   });
 
   it('a recovery whose file changed since says so and is not attached: its next save asks for a new file', async () => {
@@ -132,6 +134,10 @@ describe('a recovery after a crash keeps the evidence record of its file', () =>
   });
 
   it('a recovery whose file is gone says so as well', async () => {
+    // The file is put back and opened, so the next snapshot names it.
+    writeFileSync(essay, saved);
+    await app.run((file) => window.OrlixDocumentProfile.session().openProjectPath(file), essay);
+    await app.waitFor((file) => window.orlixDesktop.getProjectPath() === file, 30000, essay);
     await app.type('#pageStack .page-content', ' Lakes fill with silt.');
     await crashAfterSnapshot(app, 'Lakes fill with silt.');
     rmSync(essay);
