@@ -20,6 +20,9 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const profile = makeProfileDir();
 try {
   const maker = await startApp({ profileDir: profile });
+  // A first save of a whole semester's pending events may take longer than
+  // WebDriver's default 30 s for one script.
+  await maker.setScriptTimeout(600000);
   let built;
   try {
     built = await maker.run(async (count) => {
@@ -44,6 +47,7 @@ try {
 
   // A fresh app: nothing of the package is known to it yet.
   const app = await startApp({ profileDir: profile });
+  await app.setScriptTimeout(600000);
   try {
     const result = await app.run(async (base64, saves) => {
       const platform = window.OrlixOfficePlatform;

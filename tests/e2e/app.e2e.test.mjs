@@ -158,8 +158,8 @@ describe('typing and closing a dirty window', () => {
     assert.equal(await app.run(() => window.OrlixDocumentProfile.state().dirty), true);
     // The word count follows after the typing pause.
     await app.waitFor(() => document.getElementById('statusWords').textContent === '3 words');
-    assert.equal(await app.run(() => document.title), 'Untitled document * — Orlix Write');
-    await until(async () => (await app.windowTitle()) === 'Untitled document * — Orlix Write', 10000, 'the dirty GTK title');
+    assert.equal(await app.run(() => document.title), '• Untitled document — Orlix Write');
+    await until(async () => (await app.windowTitle()) === '• Untitled document — Orlix Write', 10000, 'the dirty GTK title');
   });
 
   it('holds the close, asks once, and stays open on Cancel', async () => {

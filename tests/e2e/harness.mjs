@@ -36,6 +36,10 @@
 //   app.keys(...keys)            presses the keys together and releases them in
 //                                reverse order, e.g. app.keys(Key.Control, 's')
 //   app.title()                  the page title as WebDriver reports it
+//   app.setScriptTimeout(ms)     how long one run/runAsync may take (WebDriver's
+//                                script time-out, 30 s unless set)
+//   app.kill()                   ends the app process at once (SIGKILL), as a
+//                                crash does; close() still stops the rest
 //   app.resize(width, height)    sets the main window's size and waits until the
 //                                page has taken it
 //   app.windows()                the app's top-level X windows [{id, title,
@@ -255,7 +259,7 @@ export async function startDriver({ env, timeoutMs = 20000 } = {}) {
 // ---------------------------------------------------------------- WebDriver client
 
 export class WebDriver {
-  constructor(base) { this.base = base; this.sessionId = null; }
+  constructor(base) { this.base = base; this.sessionId = null; this.scriptMs = 30000; }
 
   async request(method, route, body, timeoutMs = 60000) {
     const url = `${this.base}${route}`;
@@ -299,12 +303,20 @@ export class WebDriver {
     await this.request('DELETE', route, undefined, 15000);
   }
 
+  // A script may run for the session's script time-out; the HTTP request
+  // waits a little longer so that WebDriver's own time-out error comes back.
   executeScript(script, args = []) {
-    return this.request('POST', this.sessionRoute('/execute/sync'), { script, args });
+    return this.request('POST', this.sessionRoute('/execute/sync'), { script, args }, Math.max(60000, this.scriptMs + 15000));
   }
 
   executeAsyncScript(script, args = []) {
-    return this.request('POST', this.sessionRoute('/execute/async'), { script, args });
+    return this.request('POST', this.sessionRoute('/execute/async'), { script, args }, Math.max(60000, this.scriptMs + 15000));
+  }
+
+  // WebDriver's script time-out (30 s unless set).
+  async setScriptTimeout(ms) {
+    await this.request('POST', this.sessionRoute('/timeouts'), { script: ms });
+    this.scriptMs = ms;
   }
 
   async findElement(css) {
@@ -475,6 +487,11 @@ export async function startApp(options = {}) {
     app.type = async (target, text) => session.sendKeys(await element(target), text);
     app.keys = (...keys) => session.performKeys(keys);
     app.title = () => session.getTitle();
+    app.setScriptTimeout = (ms) => session.setScriptTimeout(ms);
+    app.kill = async () => {
+      if (parts.appPid && processRunning(parts.appPid)) killNow(parts.appPid, 'SIGKILL');
+      return app.waitForExit(10000);
+    };
     app.resize = async (width, height) => {
       await session.setWindowRect({ width, height });
       return app.waitFor((w, h) => Math.abs(window.innerWidth - w) < 40 && Math.abs(window.innerHeight - h) < 120, 5000, width, height);

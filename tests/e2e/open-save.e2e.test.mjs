@@ -238,7 +238,7 @@ describe('a package on the command line: open, Ctrl+S, a file changed on disk, t
   it('saves an edit with Ctrl+S in place without any dialog, keeping the old version as .bak', async () => {
     await app.run(watchDialogs);
     await app.type('#pageStack .page-content', ' Deltas form at the mouth.');
-    assert.equal(await app.run(() => document.title), 'Essay * — Orlix Write');
+    assert.equal(await app.run(() => document.title), '• Essay — Orlix Write');
     await app.keys(Key.Control, 's');
     await until(() => !readFileSync(essay).equals(firstBytes), 20000, 'the file to change');
     await app.waitFor(() => window.OrlixDocumentProfile.state().dirty === false, 20000);
@@ -269,7 +269,7 @@ describe('a package on the command line: open, Ctrl+S, a file changed on disk, t
     assert.deepEqual(readFileSync(`${essay}.bak`), backup, 'the backup is untouched');
     assert.equal(await app.run(() => window.OrlixDocumentProfile.state().dirty), true);
     assert.match(await app.run(pageText), /Floods renew the soil\./, 'the edit stays in the editor');
-    assert.equal(await app.run(() => document.title), 'Essay * — Orlix Write');
+    assert.equal(await app.run(() => document.title), '• Essay — Orlix Write');
   });
 });
 

@@ -146,8 +146,13 @@
         function syncDocumentWindowTitle() {
           const model = state.model;
           const title = model && model.title ? model.title : '';
-          quietly('setDocumentTitle', title);
-          quietly('setDirtyState', state.dirty);
+          const target = api();
+          if (target && isFn(target.setDocumentState)) {
+            quietly('setDocumentState', { title, dirty: state.dirty, saving: state.saving, recovered: state.recovered });
+          } else {
+            quietly('setDocumentTitle', title);
+            quietly('setDirtyState', state.dirty);
+          }
           const d = doc();
           const label = d && d.getElementById ? d.getElementById('documentStateLabel') : null;
           const text = documentStateLabel({ dirty: state.dirty, title, saving: state.saving, recovered: state.recovered });

@@ -272,7 +272,7 @@ test('openMedia adds the media type and data URLs to the host result', async () 
   await assert.rejects(api.openMedia(), /needs a media kind, got undefined/);
 });
 
-test('the window title follows the project, the stored title and the dirty state', async () => {
+test('the window title follows the project, the stored title, the dirty state, a running save and a recovery', async () => {
   const document = { title: 'Orlix Write', documentElement: { lang: 'en', setAttribute() {} } };
   const { api, velar, scope } = desktop({ pick_project: packageTarget('/x/Seminar.OWRITE') }, { document });
   assert.equal(scope.OrlixPlatform.mode, 'desktop', 'the page booted itself');
@@ -282,18 +282,25 @@ test('the window title follows the project, the stored title and the dirty state
   api.setDirtyState('yes');
   api.setDocumentTitle(null);
   api.setDirtyState(true);
+  api.setDocumentState({ title: 'Essay', dirty: true, saving: true, recovered: false });
+  api.setDocumentState({ saving: false, recovered: true });
+  api.setDocumentState({ dirty: false, recovered: false });
   assert.deepEqual(titles(), [
-    ['Orlix Write', true],
-    ['Essay * — Orlix Write', true],
+    ['• Untitled — Orlix Write', true],
+    ['• Essay — Orlix Write', true],
     ['Essay — Orlix Write', false],
-    ['Orlix Write', false],
-    ['Orlix Write', true],
+    ['Untitled — Orlix Write', false],
+    ['• Untitled — Orlix Write', true],
+    ['• Essay — Orlix Write — Saving…', true],
+    ['• Essay — Orlix Write — Recovered', true],
+    ['Essay — Orlix Write', false],
   ]);
-  api.setDocumentTitle('Essay');
+  assert.throws(() => api.setDocumentState('dirty'), /setDocumentState needs a state object, got "dirty"/);
+  api.setDocumentState({ dirty: true });
   await api.openProject();
-  assert.equal(document.title, 'Seminar * — Orlix Write');
+  assert.equal(document.title, '• Seminar — Orlix Write');
   assert.equal(api.clearProjectPath(), true);
-  assert.equal(document.title, 'Essay * — Orlix Write');
+  assert.equal(document.title, '• Essay — Orlix Write');
   assert.equal(api.getProjectPath(), '');
 });
 

@@ -39,9 +39,16 @@
         return JSON.parse(JSON.stringify(value));
       }
 
-      // Sets a member without going through any setter (safe for "__proto__").
+      // Sets a member without going through any setter: "__proto__" is
+      // defined as an ordinary member, every other key plainly assigned (a
+      // defined property costs several times an assignment, and a long record
+      // sets hundreds of thousands of members).
       function put(target, key, value) {
-        Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+        if (key === '__proto__') {
+          Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+        } else {
+          target[key] = value;
+        }
       }
 
       // Lower-case hexadecimal SHA-256 of bytes, or of the UTF-8 bytes of a
@@ -210,42 +217,52 @@
         return out;
       }
 
-      // The canonical text of one event, built once: its members as
-      // `"key":value` texts in canonical order. `core` leaves out the two
-      // chain members (the hashed text), `full` keeps them (the signed text).
+      // The canonical texts of one event: `core` without the two chain
+      // members (the hashed text), `full` with them (the signed text). Both
+      // come from one canonical copy of the event and two native JSON
+      // writes. The events of a record frozen with `freezeRecord` cannot
+      // change, so their texts are kept: a later save or check of the same
+      // event objects does not build them again.
       const CHAIN_MEMBERS = new Set(['previousHash', 'chainHash']);
+      const frozenEvents = new WeakSet();
+      const eventTexts = new WeakMap();
 
-      function memberTexts(event) {
+      function deepFreeze(value) {
+        if (value === null || typeof value !== 'object' || Object.isFrozen(value)) return value;
+        for (const key of Object.keys(value)) deepFreeze(value[key]);
+        return Object.freeze(value);
+      }
+
+      function freezeEvent(event) {
+        deepFreeze(event);
+        frozenEvents.add(event);
+        return event;
+      }
+
+      // Freezes a record for good (its events, their details, every member)
+      // so that its events' canonical texts may be kept. Returns the record.
+      function freezeRecord(record) {
+        if (!isObject(record)) throw new TypeError(`freezeRecord needs an evidence record, got ${describe(record)}.`);
+        if (Array.isArray(record.events)) {
+          for (const event of record.events) if (isObject(event)) freezeEvent(event);
+        }
+        return deepFreeze(record);
+      }
+
+      function textsOf(event) {
+        const kept = eventTexts.get(event);
+        if (kept) return kept;
         const keys = Object.keys(event).filter((key) => key !== 'integrity' && key !== 'signature').sort(compareKeys);
-        const out = [];
+        const full = {};
+        const core = {};
         for (const key of keys) {
-          const text = JSON.stringify(canonical(event[key]));
-          if (text !== undefined) out.push({ key, text: `${JSON.stringify(key)}:${text}` });
+          const value = canonical(event[key]);
+          put(full, key, value);
+          if (!CHAIN_MEMBERS.has(key)) put(core, key, value);
         }
-        return out;
-      }
-
-      function coreText(members) {
-        let text = '{';
-        let first = true;
-        for (const member of members) {
-          if (CHAIN_MEMBERS.has(member.key)) continue;
-          text += first ? member.text : `,${member.text}`;
-          first = false;
-        }
-        return `${text}}`;
-      }
-
-      function fullText(members) {
-        return `{${members.map((member) => member.text).join(',')}}`;
-      }
-
-      // Member text of a chain hash placed where canonical order puts it.
-      function withChain(members, previousHash, chainHash) {
-        const rest = members.filter((member) => !CHAIN_MEMBERS.has(member.key));
-        rest.push({ key: 'previousHash', text: `"previousHash":${JSON.stringify(previousHash)}` });
-        rest.push({ key: 'chainHash', text: `"chainHash":${JSON.stringify(chainHash)}` });
-        return rest.sort((a, b) => compareKeys(a.key, b.key));
+        const texts = { core: JSON.stringify(core), full: JSON.stringify(full) };
+        if (frozenEvents.has(event)) eventTexts.set(event, texts);
+        return texts;
       }
 
       function linkHash(previous, core) {
@@ -295,14 +312,13 @@
           if (!isObject(event)) {
             throw new TypeError(`${operation}: every event must be an object, got ${describe(event)}.`);
           }
-          const members = memberTexts(event);
           if (index < keep) {
             events.push(event);
-            texts.push(fullText(members));
+            texts.push(textsOf(event).full);
             previous = typeof event.chainHash === 'string' ? event.chainHash : '';
             return;
           }
-          const chainHash = linkHash(previous, coreText(members));
+          const chainHash = linkHash(previous, textsOf(event).core);
           const linked = {};
           for (const key of Object.keys(event)) {
             if (!CHAIN_MEMBERS.has(key)) put(linked, key, event[key]);
@@ -310,7 +326,7 @@
           linked.previousHash = previous;
           linked.chainHash = chainHash;
           events.push(linked);
-          texts.push(fullText(withChain(members, previous, chainHash)));
+          texts.push(textsOf(linked).full);
           previous = chainHash;
         });
         return { record: out, payload: payloadText(out, texts) };
@@ -331,14 +347,14 @@
         let chained = true;
         for (const event of events) {
           if (!isObject(event)) return { chained: false, payload: null };
-          const members = memberTexts(event);
-          texts.push(fullText(members));
+          const { core, full } = textsOf(event);
+          texts.push(full);
           if (skipHashes || !chained) continue;
           if (storedPrevious(event) !== previous) {
             chained = false;
             continue;
           }
-          const chainHash = linkHash(previous, coreText(members));
+          const chainHash = linkHash(previous, core);
           if (event.chainHash !== chainHash) chained = false;
           previous = chainHash;
         }
@@ -466,6 +482,7 @@
         extendRecord,
         rebuildChain,
         chainValid,
+        freezeRecord,
         identity,
         seal,
         sealWithPayload,

@@ -37,12 +37,17 @@
         return Number.isFinite(value) ? value : null;
       }
 
+      // Block and line-break tags part words; inline tags (bold, a link, a
+      // span) do not, so "Half<b>way</b>" stays one word.
+      const BREAKING_TAG = /<\/?(?:p|div|h[1-6]|li|ul|ol|td|th|tr|table|thead|tbody|tfoot|caption|blockquote|pre|br|hr|section|article|header|footer|figure|figcaption|img|dd|dt|dl)\b[^>]*>/gi;
+
       // Words of a document's html, counted as the journal counts pasted words.
       function wordsInHtml(html) {
         if (typeof html !== 'string' || html === '') return 0;
         const text = html
           .replace(/<(script|style)[\s\S]*?<\/\1>/gi, ' ')
-          .replace(/<[^>]*>/g, ' ')
+          .replace(BREAKING_TAG, ' ')
+          .replace(/<[^>]*>/g, '')
           .replace(/&nbsp;|&#160;/g, ' ')
           .replace(/&[a-z]+;|&#\d+;/gi, 'x');
         return (text.match(WORD) || []).length;

@@ -51,6 +51,50 @@
         while (known.size > KNOWN_LIMIT) known.delete(known.keys().next().value);
       }
 
+      // Whole packages this session has opened or built with every check
+      // passed: a private copy of their bytes with what the checks found.
+      // The same bytes coming back (the previous package of the next save)
+      // are compared byte for byte and not checked again; the records kept
+      // here are frozen, so nothing handed out can change them.
+      const PACKAGES_LIMIT = 2;
+      const packages = [];
+
+      function sameBytes(a, b) {
+        if (a.byteLength !== b.byteLength) return false;
+        const n = a.byteLength;
+        if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+          const wa = new Uint32Array(a.buffer, a.byteOffset, n >>> 2);
+          const wb = new Uint32Array(b.buffer, b.byteOffset, n >>> 2);
+          for (let i = 0; i < wa.length; i += 1) if (wa[i] !== wb[i]) return false;
+          for (let i = n & ~3; i < n; i += 1) if (a[i] !== b[i]) return false;
+          return true;
+        }
+        for (let i = 0; i < n; i += 1) if (a[i] !== b[i]) return false;
+        return true;
+      }
+
+      function asUint8(bytes) {
+        if (bytes instanceof Uint8Array) return bytes;
+        if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+        if (Object.prototype.toString.call(bytes) === '[object ArrayBuffer]') return new Uint8Array(bytes);
+        return null;
+      }
+
+      function rememberPackage(bytes, configKey, found) {
+        const view = asUint8(bytes);
+        if (!view) return;
+        const index = packages.findIndex((item) => item.configKey === configKey && sameBytes(item.bytes, view));
+        if (index >= 0) packages.splice(index, 1);
+        packages.push({ bytes: view.slice(), configKey, ...found });
+        while (packages.length > PACKAGES_LIMIT) packages.shift();
+      }
+
+      function knownPackage(bytes, configKey) {
+        const view = asUint8(bytes);
+        if (!view) return null;
+        return packages.find((item) => item.configKey === configKey && sameBytes(item.bytes, view)) || null;
+      }
+
       function isObject(value) {
         return value !== null && typeof value === 'object' && !Array.isArray(value);
       }
@@ -162,28 +206,57 @@
         return result;
       }
 
-      async function inspect(bytes, options) {
+      // expected (the read-back of a build): {evidenceText, record,
+      // evidenceSha256}. When the package's evidence entry holds exactly the
+      // text just serialized, the sealed record stands for its parse and its
+      // hash is the one just taken; the signature is still checked.
+      async function inspect(bytes, options, expected) {
         const config = settings(options);
+        const configKey = JSON.stringify(config);
         const text = messages(config.app);
         const contentPath = config.contentPath;
+        const seen = knownPackage(bytes, configKey);
         const session = openPackage(bytes);
 
         for (const name of [MANIFEST_ENTRY, contentPath, EVIDENCE_ENTRY]) {
           if (!session.has(name)) throw new Error(text.missing(name));
         }
-        const manifest = await parseEntry(session, MANIFEST_ENTRY, text);
         const content = await parseEntry(session, contentPath, text);
-        const authorship = await parseEntry(session, EVIDENCE_ENTRY, text);
+        if (seen) {
+          return {
+            manifest: seen.manifest,
+            content,
+            authorship: seen.authorship,
+            verification: { ...seen.verification },
+            session,
+            bytes,
+          };
+        }
+        const manifest = await parseEntry(session, MANIFEST_ENTRY, text);
+        let authorship;
+        let evidenceSha256;
+        if (expected) {
+          const stored = await session.text(EVIDENCE_ENTRY);
+          if (stored === expected.evidenceText) {
+            authorship = expected.record;
+            evidenceSha256 = expected.evidenceSha256;
+          }
+        }
+        if (authorship === undefined) authorship = await parseEntry(session, EVIDENCE_ENTRY, text);
         // The checks below read members of both records; anything else than
         // an object is not a package of ours.
         if (!isObject(manifest) || !isObject(authorship)) throw new Error(text.invalid);
+        // Frozen for good: its events' canonical texts are then kept, and
+        // a record handed out here cannot drift from the bytes it came from.
+        evidence.freezeRecord(authorship);
+        evidence.freezeRecord(manifest);
 
         if (manifest.schema !== config.schema || Number(manifest.version) !== Number(config.version)) {
           throw new Error(text.version);
         }
         const contentSha256 = await sha256(serialize(content));
         if (contentSha256 !== manifest.contentSha256) throw new Error(text.content);
-        const evidenceSha256 = await sha256(serialize(authorship));
+        if (evidenceSha256 === undefined) evidenceSha256 = await sha256(serialize(authorship));
         if (evidenceSha256 !== manifest.evidenceSha256) throw new Error(text.evidenceHash);
 
         const result = await checkEvidence(authorship, manifest, contentSha256, evidenceSha256, text);
@@ -195,15 +268,17 @@
           if ((await sha256(data)) !== recording.sha256) throw new Error(text.recordingHash);
         }
 
+        const verification = {
+          ...result,
+          contentSha256,
+          eventCount: Array.isArray(authorship.events) ? authorship.events.length : 0,
+        };
+        rememberPackage(bytes, configKey, { manifest, authorship, verification });
         return {
           manifest,
           content,
           authorship,
-          verification: {
-            ...result,
-            contentSha256,
-            eventCount: Array.isArray(authorship.events) ? authorship.events.length : 0,
-          },
+          verification: { ...verification },
           session,
           bytes,
         };
@@ -385,6 +460,7 @@
           evidence.extendRecord(record, added), signer, { trustedEvents },
         );
 
+        evidence.freezeRecord(sealed);
         const evidenceText = serialize(sealed);
         const evidenceSha256 = await sha256(evidenceText);
         // The read-back below finds the same record by this hash: its chain was
@@ -442,7 +518,7 @@
         const buffer = runtime().buildHybrid(entries);
 
         // The new package must pass every check of an open before anyone may write it.
-        const check = await inspect(buffer, config);
+        const check = await inspect(buffer, config, { evidenceText, record: sealed, evidenceSha256 });
         return {
           buffer,
           manifest: check.manifest,

@@ -78,18 +78,28 @@
       function bridge(webApi, web) {
         requireMethods(webApi);
         const webStore = web && web.store ? web.store : null;
-        const state = { project: null, dirty: false, title: '' };
+        const state = { project: null, dirty: false, title: '', saving: false, recovered: false };
         let closeInProgress = false;
         const api = { ...webApi };
 
+        // The window title shows the document's state: "• " while there
+        // are unsaved changes, the file's name (else the document's title),
+        // the application, then " — Saving…" while a save runs and
+        // " — Recovered" after a restored recovery. The dirty mark stays until
+        // the editor reports the write done.
+        function windowTitle() {
+          const path = state.project ? state.project.path : '';
+          let name = platform.lastSegment(path);
+          if (name.toLowerCase().endsWith(`.${FORMAT}`)) name = name.slice(0, -FORMAT.length - 1);
+          name = name.trim() || state.title.trim() || tr('documentUntitled', 'Untitled');
+          let title = `${state.dirty ? '• ' : ''}${name} — ${APP_NAME}`;
+          if (state.saving) title += ` — ${tr('documentSaving', 'Saving…')}`;
+          if (state.recovered) title += ` — ${tr('documentRecovered', 'Recovered')}`;
+          return title;
+        }
+
         function updateTitle() {
-          const title = platform.windowTitle({
-            path: state.project ? state.project.path : '',
-            title: state.title,
-            dirty: state.dirty,
-            appName: APP_NAME,
-            extension: FORMAT,
-          });
+          const title = windowTitle();
           const doc = scope.document;
           if (doc && doc.title !== title) doc.title = title;
           invoke('set_project_dirty', { title, dirty: state.dirty })
@@ -316,6 +326,15 @@
           setDirtyState(dirty) {
             state.dirty = dirty === true;
             updateTitle();
+          },
+          // The whole document state at once: one title update per change.
+          setDocumentState(value) {
+            if (!isObject(value)) throw new TypeError(`setDocumentState needs a state object, got ${describe(value)}`);
+            if (value.title !== undefined) state.title = value.title === null ? '' : String(value.title);
+            if (value.dirty !== undefined) state.dirty = value.dirty === true;
+            if (value.saving !== undefined) state.saving = value.saving === true;
+            if (value.recovered !== undefined) state.recovered = value.recovered === true;
+            return updateTitle();
           },
           getAboutInfo: () => ({
             appName: APP_NAME,
