@@ -33,6 +33,8 @@
     columns: '<path d="M4 4h16v16H4z"/><path d="M12 4v16"/><path d="M6.5 8h3M6.5 11h3M6.5 14h3M14.5 8h3M14.5 11h3M14.5 14h3"/>',
     breaks: '<path d="M6 3v5h12V3"/><path d="M6 21v-5h12v5"/><path d="M3 12h18" stroke-dasharray="2 2"/>',
     sectionProperties: '<path d="M5 3h14v18H5z"/><circle cx="12" cy="12" r="3"/><path d="M12 7v2M12 15v2M7 12h2M15 12h2"/>',
+    dateTime: '<rect x="4" y="5" width="16" height="15" rx="2"/><path d="M4 10h16M9 3v4M15 3v4"/><path d="M12 13v3l2 1"/>',
+    symbol: '<path d="M7 19h3v-3a6 6 0 1 1 4 0v3h3"/>',
     wordCount: '<path d="M4 6h16M4 10h16M4 14h10"/><path d="M16 16l2 2 4-4"/>',
   });
 

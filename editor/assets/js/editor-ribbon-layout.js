@@ -101,6 +101,12 @@
           { command: 'insert.footer', id: 'insertFooterButton', icon: 'footer', size: 'large' },
           { command: 'insert.pageNumber', id: 'insertPageNumberButton', icon: 'pageNumber', size: 'large' },
         ] },
+        { key: 'text', label: 'ribbonGroupText', fallback: 'Text', items: [
+          { command: 'insert.dateTime', id: 'insertDateTimeButton', icon: 'dateTime', size: 'large' },
+        ] },
+        { key: 'symbols', label: 'ribbonGroupSymbols', fallback: 'Symbols', items: [
+          { command: 'insert.symbol', id: 'insertSymbolButton', icon: 'symbol', size: 'large', popup: 'dialog' },
+        ] },
       ],
     },
     { key: 'draw', name: 'Draw', label: 'ribbonTabDraw', fallback: 'Draw', groups: [] },
