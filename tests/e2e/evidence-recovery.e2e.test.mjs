@@ -178,10 +178,13 @@ describe('a package of 12,000 journal events', () => {
     // Every title the window shows until the file changes is recorded.
     const seen = [];
     await app.keys(Key.Control, 's');
+    // A title read while the file changed could be the clean one after the
+    // write: only titles read with the file unchanged before and after count.
     await until(async () => {
-      const written = !readFileSync(thesis).equals(before);
-      if (!written) seen.push(await app.windowTitle());
-      return written;
+      if (!readFileSync(thesis).equals(before)) return true;
+      const title = await app.windowTitle();
+      if (readFileSync(thesis).equals(before)) seen.push(title);
+      return false;
     }, 120000, 'the file to be written');
     await app.waitFor(() => window.OrlixDocumentProfile.state().dirty === false, 30000);
     assert.ok(seen.includes('• Essay — Orlix Write — Saving…'), `the title showed the save: ${[...new Set(seen)].join(' | ')}`);
