@@ -184,9 +184,13 @@
         };
       }
 
+      // The size field with its list of common sizes. The list is a drop-down
+      // of the ribbon's own kind, not a datalist: the engine re-renders a
+      // datalist's field on every programmatic value change, which held up
+      // painting while the selection moved.
       function fontSizeWidget(item) {
         const wrapper = doc().createElement('span');
-        wrapper.className = 'home-font-size-field';
+        wrapper.className = 'home-font-size-field ribbon-popup-owner';
         const size = doc().createElement('input');
         size.id = item.id;
         size.className = 'home-font-size';
@@ -195,14 +199,6 @@
         const label = context.commands().label('format.size');
         size.title = label;
         size.setAttribute('aria-label', label);
-        size.setAttribute('list', `${item.id}List`);
-        const sizes = doc().createElement('datalist');
-        sizes.id = `${item.id}List`;
-        for (const step of styleModule.FONT_SIZE_STEPS) {
-          const option = doc().createElement('option');
-          option.value = String(step);
-          sizes.appendChild(option);
-        }
         fieldKeepsSelection(size);
         size.addEventListener('change', () => {
           const value = Number(String(size.value).replace(',', '.'));
@@ -215,7 +211,54 @@
             size.dispatchEvent(new scope.Event('change'));
           }
         });
-        wrapper.append(size, sizes);
+        const list = doc().createElement('div');
+        list.className = 'ribbon-menu-list';
+        list.id = `${item.id}Menu`;
+        list.setAttribute('role', 'menu');
+        list.setAttribute('aria-label', label);
+        list.hidden = true;
+        const opener = tools.button({ id: `${item.id}Button`, size: 'small' }, label, () => {
+          if (!list.hidden) {
+            list.hidden = true;
+            opener.setAttribute('aria-expanded', 'false');
+            return;
+          }
+          tools.closeMenus();
+          list.replaceChildren(...styleModule.FONT_SIZE_STEPS.map((step) => {
+            const choice = doc().createElement('button');
+            choice.type = 'button';
+            choice.className = 'ribbon-menu-item';
+            choice.setAttribute('role', 'menuitemradio');
+            choice.setAttribute('aria-checked', String(String(step) === size.value));
+            const text = doc().createElement('span');
+            text.className = 'ribbon-menu-label';
+            text.textContent = String(step);
+            choice.appendChild(text);
+            tools.keepCaret(choice);
+            choice.addEventListener('click', () => {
+              list.hidden = true;
+              opener.setAttribute('aria-expanded', 'false');
+              run('format.size', step);
+            });
+            return choice;
+          }));
+          list.hidden = false;
+          tools.placeUnder(list, size);
+          opener.setAttribute('aria-expanded', 'true');
+        });
+        opener.classList.add('has-menu', 'home-font-size-opener');
+        opener.title = label;
+        opener.setAttribute('aria-haspopup', 'menu');
+        opener.setAttribute('aria-expanded', 'false');
+        tools.registerPopup({
+          isOpen: () => !list.hidden,
+          close: () => {
+            list.hidden = true;
+            opener.setAttribute('aria-expanded', 'false');
+          },
+          contains: (node) => Boolean(node) && (wrapper.contains(node) || list.contains(node)),
+        });
+        wrapper.append(size, opener, list);
         return {
           element: wrapper,
           refresh() {
