@@ -6,6 +6,8 @@
 // to JSON.parse plus one SHA-256 of the same record in the same page.
 //
 //   scripts/build.sh && node bench/evidence.mjs [--events 12000] [--saves 5]
+import fs from 'node:fs';
+import path from 'node:path';
 import { makeProfileDir, removeProfileDir, startApp } from '../tests/e2e/harness.mjs';
 
 const args = process.argv.slice(2);
@@ -98,6 +100,39 @@ try {
     console.log(JSON.stringify(result.saveRuns.map((run) => Math.round(run.ms))));
   } finally {
     await app.close();
+  }
+
+  // The shipped open of a file: a third app, which has seen nothing of the
+  // package, reads it through the host (open_recent_project gives the bytes
+  // and a token) and inspects it with that token, so the host checks the
+  // record from its own copy of the file.
+  const file = path.join(profile, 'Thesis.owrite');
+  fs.writeFileSync(file, Buffer.from(built.base64, 'base64'));
+  const reader = await startApp({ profileDir: profile });
+  await reader.setScriptTimeout(600000);
+  try {
+    const opened = await reader.run(async (where) => {
+      const target = await window.__VELAR__.core.invoke('open_recent_project', { path: where });
+      const bytes = window.OrlixOfficePlatform.base64Bytes(target.packageBase64);
+      const reference = async () => {
+        const text = await window.OrlixPackageCore.open(bytes).text('creation-evidence.json');
+        const t0 = performance.now();
+        JSON.parse(text);
+        window.OrlixSha256.hex(text);
+        return performance.now() - t0;
+      };
+      const refs = [];
+      for (let i = 0; i < 5; i += 1) refs.push(await reference());
+      const t0 = performance.now();
+      const read = await window.OrlixTesselPackageBrowser.inspect(bytes, { projectToken: target.token });
+      const ms = performance.now() - t0;
+      if (read.verification.status !== 'verified') throw new Error(`the package did not verify: ${read.verification.status}`);
+      return { ms, refs };
+    }, file);
+    const ref = median(opened.refs);
+    console.log(`open verification of a file the host read (token), nothing known: ${opened.ms.toFixed(0)} ms = ×${(opened.ms / ref).toFixed(2)} (reference ${ref.toFixed(1)} ms)`);
+  } finally {
+    await reader.close();
   }
 } finally {
   removeProfileDir(profile);

@@ -40,6 +40,9 @@ CommandTable declare_host_commands() {
   table.declare("evidence_verify",
                 {{"publicKey", T::String}, {"signature", T::String}, {"payload", T::String}},
                 Runs::UI);
+  // The evidence record of a project file opened or written under a token,
+  // checked from the file's bytes (chain, canonical texts and signature).
+  table.declare("evidence_check_project", {{"token", T::String}}, Runs::Worker);
   return table;
 }
 

@@ -1,8 +1,10 @@
-// Binds evidence_identity, evidence_sign and evidence_verify. The table has
+// Binds evidence_identity, evidence_sign, evidence_verify and
+// evidence_check_project. The table has
 // already checked the argument types.
 #include "evidence/evidence_commands.h"
 
 #include "evidence/evidence_operations.h"
+#include "evidence/project_evidence.h"
 
 namespace orlix {
 
@@ -21,6 +23,9 @@ void register_evidence_commands(CommandTable& table) {
     return evidence_verify(args.at("publicKey").get_ref<const std::string&>(),
                            args.at("signature").get_ref<const std::string&>(),
                            args.at("payload").get_ref<const std::string&>());
+  });
+  table.bind("evidence_check_project", [](const CallContext& call, const Json& args) -> Json {
+    return check_project_evidence(call.host, args.at("token").get<std::string>());
   });
 }
 

@@ -65,7 +65,8 @@ test('open decodes, inspects with the package options, migrates and records the 
     authorship: { studentOwner: OWNER, events: [] },
     verification: { status: 'verified' },
   });
-  assert.deepEqual(pkg.inspected[0].options, PACKAGE_OPTIONS);
+  // The host's token of the file goes along, so the host checks the evidence record from its own copy.
+  assert.deepEqual(pkg.inspected[0].options, { ...PACKAGE_OPTIONS, projectToken: 'token-/home/ana/Essay.owrite' });
   assert.deepEqual([...pkg.inspected[0].bytes], bytesOf(target.packageBase64));
   assert.deepEqual(log, ['pick_project', 'inspect', 'migrate', 'set_project_dirty', 'record_recent_project']);
   assert.deepEqual(velar.callsOf('record_recent_project')[0].args, { token: 'token-/home/ana/Essay.owrite' });

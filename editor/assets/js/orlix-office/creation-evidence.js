@@ -470,8 +470,25 @@
         }
       }
 
+      // The host's check of the record in a project file it holds (by the
+      // token it handed out): {status, problem, signerId, evidenceSha256,
+      // eventCount, entrySize, entryCrc32, packageBytes}, or null where there
+      // is no host or the host could not check it (the caller then checks
+      // the record itself).
+      async function checkOnHost(token) {
+        if (!hostEvidence || typeof hostEvidence.checkProject !== 'function') return null;
+        if (typeof token !== 'string' || token === '') return null;
+        try {
+          const answer = await hostEvidence.checkProject(token);
+          return isObject(answer) && typeof answer.status === 'string' ? answer : null;
+        } catch (failure) {
+          return null;
+        }
+      }
+
       return {
         sha256,
+        checkOnHost,
         canonical,
         canonicalText,
         eventCore,

@@ -182,8 +182,30 @@
         return result;
       }
 
-      async function checkEvidence(record, manifest, contentSha256, evidenceSha256, text) {
-        const result = await verifyKnown(record, evidenceSha256);
+      // The host's answer for the file these bytes came from, when it checked
+      // exactly these bytes (same package size, same evidence entry size and
+      // CRC-32, same event count) and its verdict can stand: "verified", or
+      // "unsigned", which it decides from the seal's members alone. Anything
+      // else is checked here again, so every refusal keeps its message.
+      async function hostCheck(token, session, record) {
+        if (typeof token !== 'string' || token === '' || typeof evidence.checkOnHost !== 'function') return null;
+        const answer = await evidence.checkOnHost(token);
+        const entry = session.entry(EVIDENCE_ENTRY);
+        const events = Array.isArray(record.events) ? record.events.length : 0;
+        if (!answer || !entry || answer.packageBytes !== session.byteLength || answer.entrySize !== entry.size
+          || answer.entryCrc32 !== entry.crc32 || answer.eventCount !== events
+          || typeof answer.evidenceSha256 !== 'string') {
+          return null;
+        }
+        if (answer.status === 'verified' && typeof answer.signerId === 'string') {
+          return { evidenceSha256: answer.evidenceSha256, result: { status: 'verified', signerId: answer.signerId } };
+        }
+        if (answer.status === 'unsigned') return { evidenceSha256: answer.evidenceSha256, result: { status: 'unsigned' } };
+        return null;
+      }
+
+      async function checkEvidence(record, manifest, contentSha256, evidenceSha256, text, checked) {
+        const result = checked ? { ...checked } : await verifyKnown(record, evidenceSha256);
         const status = result && result.status;
         const owner = record.studentOwner;
         if (owner !== undefined && owner !== null) {
@@ -256,10 +278,24 @@
         }
         const contentSha256 = await sha256(serialize(content));
         if (contentSha256 !== manifest.contentSha256) throw new Error(text.content);
+        // A file the desktop host read for this open: the host checks the
+        // record (its stored form's hash, the chain and the signature) from
+        // its own copy of the file, so the record need not cross to it.
+        let host = null;
+        if (evidenceSha256 === undefined && !expected && isObject(options)) {
+          host = await hostCheck(options.projectToken, session, authorship);
+          if (host && host.evidenceSha256 === manifest.evidenceSha256) {
+            evidenceSha256 = host.evidenceSha256;
+            if (host.result.status === 'verified') remember(evidenceSha256, { verification: { ...host.result }, payload: null });
+          } else {
+            host = null;
+          }
+        }
         if (evidenceSha256 === undefined) evidenceSha256 = await sha256(serialize(authorship));
         if (evidenceSha256 !== manifest.evidenceSha256) throw new Error(text.evidenceHash);
 
-        const result = await checkEvidence(authorship, manifest, contentSha256, evidenceSha256, text);
+        const result = await checkEvidence(authorship, manifest, contentSha256, evidenceSha256, text,
+          host ? host.result : null);
 
         const recording = manifest.recording;
         if (isObject(recording) && hasText(recording.path) && hasText(recording.sha256)) {

@@ -135,7 +135,7 @@
             throw new TypeError(`The host returned an unusable project: ${describe(Object.keys(Object(target)))}`);
           }
           const bytes = platform.base64Bytes(target.packageBase64);
-          const read = await webApi.readProjectPackage(bytes);
+          const read = await webApi.readProjectPackage(bytes, target.token);
           // Only a document the editor can load becomes the current project:
           // adopting anything else would point the next save at that file.
           if (!isObject(read.data) || read.data.projectType !== 'document') throw new Error('Invalid document project.');
@@ -363,7 +363,7 @@
             if (hash.hex(bytes) !== wanted) return detached;
             let read;
             try {
-              read = await webApi.readProjectPackage(bytes);
+              read = await webApi.readProjectPackage(bytes, target.token);
             } catch (error) {
               return detached;
             }

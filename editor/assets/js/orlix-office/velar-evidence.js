@@ -1,5 +1,5 @@
-// The host's signing identity as `OrlixVelarEvidence`: the identity, sign and
-// verify host commands. Present only when the host has injected its bridge.
+// The host's signing identity as `OrlixVelarEvidence`: the identity, sign,
+// verify and project check host commands. Present only when the host has injected its bridge.
 (function (root) {
   'use strict';
 
@@ -29,6 +29,9 @@
         }),
         sign: (signerId, payload) => invoke('evidence_sign', { signerId, payload }),
         verify: (publicKey, signature, payload) => invoke('evidence_verify', { publicKey, signature, payload }),
+        // The record of a project file the host read or wrote under `token`,
+        // checked by the host from the file's bytes.
+        checkProject: (token) => invoke('evidence_check_project', { token }),
       });
     },
   });

@@ -126,8 +126,12 @@
       }
 
       // Checks a project package and brings its document up to the current schema.
-      async function readProjectPackage(bytes) {
-        const inspected = await packageModule().inspect(bytes, { ...PACKAGE_OPTIONS });
+      // projectToken: the desktop host's token of the file these bytes were
+      // read from; the host then checks the evidence record from its own copy.
+      async function readProjectPackage(bytes, projectToken) {
+        const options = typeof projectToken === 'string' && projectToken !== ''
+          ? { ...PACKAGE_OPTIONS, projectToken } : { ...PACKAGE_OPTIONS };
+        const inspected = await packageModule().inspect(bytes, options);
         const migrated = await schemaModule().migrate('write', inspected.content);
         return {
           data: isObject(migrated) && 'content' in migrated ? migrated.content : migrated,

@@ -1,0 +1,24 @@
+// evidence_check_project: the evidence record of a project file the host
+// itself handed to the editor (by its token), checked natively from the
+// file's own bytes, so the record never has to cross the message channel.
+#pragma once
+
+#include <string>
+
+#include "app/command_table.h"
+#include "app/host_context.h"
+
+namespace orlix {
+
+inline constexpr const char* kEvidenceEntryName = "creation-evidence.json";
+inline constexpr const char* kProjectChangedOnDisk = "The project file changed on disk since it was opened.";
+
+// {status, problem, signerId, evidenceSha256, eventCount, entrySize,
+// entryCrc32, packageBytes}; the last three let the editor confirm that the
+// bytes it holds are the ones checked. Throws CommandError: kNoProjectChosen
+// for an unknown token, kProjectChangedOnDisk when the file is no longer what
+// the token last saw, the archive check's and the entry reader's messages,
+// and kRecordNotJson / kRecordNotObject.
+Json check_project_evidence(HostContext& host, const std::string& token);
+
+}  // namespace orlix
