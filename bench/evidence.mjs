@@ -108,11 +108,19 @@ try {
   // record from its own copy of the file.
   const file = path.join(profile, 'Thesis.owrite');
   fs.writeFileSync(file, Buffer.from(built.base64, 'base64'));
-  const reader = await startApp({ profileDir: profile });
+  // Started on the file, the app opens it and records it in the recent list,
+  // which is what lets the host hand the file out again by its path.
+  const reader = await startApp({ profileDir: profile, args: [file] });
   await reader.setScriptTimeout(600000);
+  await reader.waitFor(() => window.OrlixDocumentProfile.state().launch !== 'pending', 600000);
   try {
     const opened = await reader.run(async (where) => {
-      const target = await window.__VELAR__.core.invoke('open_recent_project', { path: where });
+      let target;
+      try {
+        target = await window.__VELAR__.core.invoke('open_recent_project', { path: where });
+      } catch (failure) {
+        throw new Error(`open_recent_project: ${failure && failure.message ? failure.message : String(failure)}`);
+      }
       const bytes = window.OrlixOfficePlatform.base64Bytes(target.packageBase64);
       const reference = async () => {
         const text = await window.OrlixPackageCore.open(bytes).text('creation-evidence.json');
