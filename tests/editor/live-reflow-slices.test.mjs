@@ -27,6 +27,10 @@ function setUp({ pageCount = 3, firstPageBlocks = 12, caretBlock = null } = {}) 
   const scope = loadEditorScripts([
     ...DOCUMENT_MODULE_FILES,
     'editor/assets/js/document-paragraph-split.js',
+    'editor/assets/js/document-live-reflow-boxes.js',
+    'editor/assets/js/document-live-reflow-forward.js',
+    'editor/assets/js/document-live-reflow-underflow.js',
+    'editor/assets/js/document-live-reflow-virtual.js',
     'editor/assets/js/document-live-reflow.js',
   ], globals);
   const { document } = scope;

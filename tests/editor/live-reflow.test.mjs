@@ -12,6 +12,10 @@ function load() {
     ...DOCUMENT_MODULE_FILES,
     'editor/assets/js/document-paragraph-split.js',
     'editor/assets/js/document-page-runtime.js',
+    'editor/assets/js/document-live-reflow-boxes.js',
+    'editor/assets/js/document-live-reflow-forward.js',
+    'editor/assets/js/document-live-reflow-underflow.js',
+    'editor/assets/js/document-live-reflow-virtual.js',
     'editor/assets/js/document-live-reflow.js',
   ], domGlobals());
 }
