@@ -12,7 +12,10 @@ const TAB = '<span class="doc-tab" contenteditable="false">\t</span>';
 const MARKER = '<span data-orlix-typing="tab">\u200b</span>';
 
 function load() {
-  return loadEditorScripts(['editor/assets/js/document-ids.js', 'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js', 'editor/assets/js/document-selection.js'], domGlobals());
+  return loadEditorScripts(['editor/assets/js/document-ids.js', 'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
+    'editor/assets/js/document-selection-range.js', 'editor/assets/js/document-selection-viewport.js',
+    'editor/assets/js/document-selection-navigation.js', 'editor/assets/js/document-selection-pointer.js',
+    'editor/assets/js/document-selection.js'], domGlobals());
 }
 
 // Pages whose content boxes hold the given markup, one string per page.

@@ -164,7 +164,11 @@ describe('fragment lengths in the page runtime', () => {
         ...DOCUMENT_MODULE_FILES,
         'editor/assets/js/document-paragraph-split.js',
         'editor/assets/js/document-page-runtime.js',
-        ...(withSelection ? ['editor/assets/js/document-selection.js'] : []),
+        ...(withSelection ? [
+          'editor/assets/js/document-selection-range.js', 'editor/assets/js/document-selection-viewport.js',
+          'editor/assets/js/document-selection-navigation.js', 'editor/assets/js/document-selection-pointer.js',
+          'editor/assets/js/document-selection.js',
+        ] : []),
       ], domGlobals());
       const { document } = scope;
       const stack = document.createElement('div');
