@@ -81,6 +81,13 @@
         return element ? element.closest(CONTENT_SELECTOR) : null;
       }
 
+      // The content box of a document page (one in the page stack) holding a
+      // node, or null: header and footer boxes and dialogs are not in it.
+      function documentContentBoxOf(node) {
+        const element = elementOf(node);
+        return element && typeof element.closest === 'function' ? element.closest(`#${STACK_ID} ${CONTENT_SELECTOR}`) : null;
+      }
+
       // ---- column and flow boxes ---------------------------------------------------
 
       const isColumnFlow = (content) => isElement(content) && content.getAttribute(ATTRIBUTES.columnFlow) === '1';
@@ -189,6 +196,7 @@
         footnotesBox,
         pageOf,
         contentBoxOf,
+        documentContentBoxOf,
         isColumnFlow,
         isColumnBox,
         columnBoxes,
