@@ -177,6 +177,20 @@
         return !(notes && (notes.textContent || '').trim());
       }
 
+      // Objects that make a content box hold something even without text.
+      const CONTENT_OBJECTS = 'img,table,hr,.doc-shape,.doc-formula,.doc-chart,.doc-tab,[data-field],[data-doc-object-id]';
+
+      // A content box is blank when it has no text and no object, and its
+      // line breaks are all alone in their parents (empty lines left behind
+      // by a layout). Pagination drops trailing pages whose content is blank;
+      // unlike isPageEmpty, an empty paragraph counts as blank here.
+      function isContentBlank(content) {
+        if (!isElement(content)) return true;
+        if ((content.textContent || '').trim() || content.querySelector(CONTENT_OBJECTS)) return false;
+        for (const lineBreak of content.querySelectorAll('br')) if (lineBreak.parentNode.childNodes.length > 1) return false;
+        return true;
+      }
+
       return {
         STACK_ID,
         PAGE_SELECTOR,
@@ -210,6 +224,7 @@
         flowBlocks,
         flowRules,
         isPageEmpty,
+        isContentBlank,
       };
     },
   });
