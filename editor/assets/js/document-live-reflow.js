@@ -470,20 +470,28 @@
           }, FULL_DISTRIBUTION_DELAY_MS);
         }
 
+        // Whether a page the run changed, or the page after one, still
+        // overflows. Pages the run did not touch kept their shape, so the
+        // check reads at most twice the run's pages, not the document's.
         // Pages that owe a balance are not counted: their own pass balances
         // them, without laying the whole document out again.
-        function anySupportedOverflow() {
-          for (const page of pages()) {
-            if (page.hasAttribute('data-virtualized-page') || isPending(page)) continue;
-            const box = contentOf(page);
-            if (isSupported(box) && overflows(box)) return true;
+        function anySupportedOverflow(run) {
+          const seen = new Set();
+          for (const touched of run.touched) {
+            for (const page of [touched, touched.nextElementSibling]) {
+              if (!pageDom.isPage(page) || !page.isConnected || seen.has(page)) continue;
+              seen.add(page);
+              if (page.hasAttribute('data-virtualized-page') || isPending(page)) continue;
+              const box = contentOf(page);
+              if (isSupported(box) && overflows(box)) return true;
+            }
           }
           return false;
         }
 
         function residualCheck(run) {
           if (!run.changed || live.residualRunning) return false;
-          if (!anySupportedOverflow()) return false;
+          if (!anySupportedOverflow(run)) return false;
           return runFullDistribution();
         }
 

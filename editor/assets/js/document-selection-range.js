@@ -26,6 +26,7 @@
         const isFn = (...args) => ctx.isFn(...args);
         const logicalPointBookmark = (...args) => ctx.logicalPointBookmark(...args);
         const pages = (...args) => ctx.pages(...args);
+        const pageOf = (...args) => ctx.pageOf(...args);
         const restoreLogicalPoint = (...args) => ctx.restoreLogicalPoint(...args);
         const restoreViewportExact = (...args) => ctx.restoreViewportExact(...args);
         const validPoint = (...args) => ctx.validPoint(...args);
@@ -178,8 +179,15 @@
         function selectionSubranges(range) {
           if (!range || !isFn(range.intersectsNode)) throw new TypeError(`selectionSubranges needs a range, got ${describe(range)}`);
           const pieces = [];
-          for (const page of pages()) {
-            const box = contentBox(page);
+          // Only the pages from the one holding the range's start to the one
+          // holding its end are read (all of them when an end lies outside
+          // every content box, as a range over the whole stack does).
+          const list = pages();
+          const first = list.indexOf(pageOf(range.startContainer));
+          const last = list.indexOf(pageOf(range.endContainer));
+          const to = last >= 0 ? last : list.length - 1;
+          for (let index = Math.max(0, first); index <= to; index += 1) {
+            const box = contentBox(list[index]);
             if (!box || !range.intersectsNode(box)) continue;
             for (const block of flowBlocks(box)) {
               if (!range.intersectsNode(block)) continue;

@@ -219,13 +219,30 @@
           return found ? found.block : null;
         }
 
-        // Live fragments of a block, in page order.
+        // Live fragments of a block, in page order. A block's fragments lie on
+        // consecutive pages (a sleeping page between two of them keeps its
+        // part in its snapshot), so the walk starts at the page of the block's
+        // first element in the stack and stops at the first live page after
+        // them that holds none: the pages read are the block's own and one
+        // more, never the whole document. Without a stack every page is read.
+        const quoted = (value) => String(value).replace(/["\\]/g, '\\$&');
+        const sleepingPage = (page) => page.getAttribute(pageDom.ATTRIBUTES.virtualized) === '1';
         function liveFragments(blockId) {
+          const list = pages();
+          const holder = stack();
+          let from = 0;
+          if (holder && list.length && holder.contains(list[0])) {
+            const first = holder.querySelector(`[${BLOCK_ID}="${quoted(blockId)}"]`);
+            if (!first) return [];
+            from = Math.max(0, list.indexOf(pageOf(first)));
+          }
           const found = [];
-          for (const page of pages()) {
-            const box = contentBox(page);
+          for (let index = from; index < list.length; index += 1) {
+            const box = contentBox(list[index]);
             if (!box) continue;
+            const before = found.length;
             for (const block of flowBlocks(box)) if (block.getAttribute(BLOCK_ID) === blockId) found.push(block);
+            if (before > 0 && found.length === before && !sleepingPage(list[index])) break;
           }
           return found;
         }
