@@ -19,7 +19,8 @@
     optional: [],
     create({ OrlixDocumentPositions: positions }, scope) {
       const STACK_ID = 'pageStack';
-      const PAGE_SELECTOR = 'section.doc-page';
+      const PAGE_CLASS = 'doc-page';
+      const PAGE_SELECTOR = `section.${PAGE_CLASS}`;
       const CONTENT_CLASS = 'page-content';
       const CONTENT_SELECTOR = '.page-content';
       const FOOTNOTES_SELECTOR = '.page-footnotes';
@@ -50,7 +51,7 @@
       const elementOf = (node) => (node && node.nodeType === 3 ? node.parentElement : (isElement(node) ? node : null));
       const doc = () => scope.document;
 
-      const isPage = (node) => isElement(node) && node.localName === 'section' && node.classList.contains('doc-page');
+      const isPage = (node) => isElement(node) && node.localName === 'section' && node.classList.contains(PAGE_CLASS);
       const isContentBox = (node) => isElement(node) && node.classList.contains(CONTENT_CLASS);
 
       function stack() {
@@ -193,6 +194,7 @@
 
       return {
         STACK_ID,
+        PAGE_CLASS,
         PAGE_SELECTOR,
         CONTENT_CLASS,
         CONTENT_SELECTOR,
