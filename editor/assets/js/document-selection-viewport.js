@@ -21,6 +21,9 @@
         const doc = (...args) => ctx.doc(...args);
         const flowBlocks = (...args) => ctx.flowBlocks(...args);
         const frame = (...args) => ctx.frame(...args);
+        // Measuring the caret waits for the read phase of its frame, before any
+        // module changes the pages in that frame.
+        const readFrame = (callback) => ctx.frames.read(callback);
         const isFn = (...args) => ctx.isFn(...args);
         const liveFragments = (...args) => ctx.liveFragments(...args);
         const pageOf = (...args) => ctx.pageOf(...args);
@@ -138,7 +141,7 @@
         }
 
         function restoreEditorViewport(viewport) {
-          return restoreViewportExact(viewport, () => frame(() => frame(() => ensureCaretVisibleInEditor())));
+          return restoreViewportExact(viewport, () => frame(() => readFrame(() => ensureCaretVisibleInEditor())));
         }
 
         function caretRect() {
