@@ -386,7 +386,7 @@
         }
         if (kind !== 'header' && kind !== 'footer') throw new Error(`Unknown header or footer: ${String(kind)}`);
         const sections = model().sections;
-        const shown = page || doc().querySelector(`#pageStack > section.doc-page[data-section-id="${scope.CSS && scope.CSS.escape ? scope.CSS.escape(section.id) : section.id}"]`);
+        const shown = page || pageDom.pages().find((each) => each.getAttribute(pageDom.ATTRIBUTES.sectionId) === section.id) || null;
         const values = await headerFooterDialog.open({
           sections,
           sectionIndex: sections.indexOf(section),
