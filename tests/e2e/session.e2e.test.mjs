@@ -260,7 +260,7 @@ describe('a new document: typing, the history list, the new-document dialog and 
       const model = window.OrlixDocumentProfile.getModel();
       const labels = window.OrlixDocumentProfile.session().history.list().map((row) => row.label);
       return [model.title, model.metadata.author, model.metadata.description, labels.at(-1), document.title];
-    }), ['Lab report', 'Ana Horvat', 'Week 3\nTitration', 'Document properties changed', 'Lab report * — Orlix Write']);
+    }), ['Lab report', 'Ana Horvat', 'Week 3\nTitration', 'Document properties changed', '• Lab report — Orlix Write']);
   });
 });
 
@@ -298,8 +298,8 @@ describe('a saved project: undo after a save, two quick Ctrl+S, recovery after a
 
     await app.keys(Key.Control, 'z');
     await app.waitFor(() => window.OrlixDocumentProfile.session().state().dirty === true);
-    assert.equal(await app.run(() => document.title), 'Essay * — Orlix Write');
-    await until(async () => (await app.windowTitle()) === 'Essay * — Orlix Write', 10000, 'the dirty GTK title');
+    assert.equal(await app.run(() => document.title), '• Essay — Orlix Write');
+    await until(async () => (await app.windowTitle()) === '• Essay — Orlix Write', 10000, 'the dirty GTK title');
     assert.equal(await app.run(() => window.OrlixDocumentProfile.getModel().updatedAt), saved);
     assert.doesNotMatch(await app.run(pageText), /Deltas grow\./);
   });
