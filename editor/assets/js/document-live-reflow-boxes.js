@@ -246,7 +246,6 @@
           return unitsBefore(block, selection.anchorNode, selection.anchorOffset);
         }
 
-
         return {
           appendToFlow,
           caretOffsetIn,

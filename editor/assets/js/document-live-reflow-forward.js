@@ -339,7 +339,6 @@
           return run.changed;
         }
 
-
         return {
           balanceLiveOverflowForward,
           balancePendingPages,

@@ -320,7 +320,6 @@
           return false;
         }
 
-
         return {
           balanceLiveUnderflowBackward,
           dropDanglingEndMark,

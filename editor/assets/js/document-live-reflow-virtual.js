@@ -171,7 +171,6 @@
 
         configureRuntime();
 
-
         return {
           canVirtualizePage,
           configureRuntime,

@@ -542,7 +542,6 @@
           return false;
         }
 
-
         Object.assign(ctx, {
           afterInput, anySupportedOverflow, balanceAfterLocalChange, cancelFrame, captureSelection, collector,
           contentOf, currentViewport, engine, fallbackPositions, finishLiveRun, flowEnd, flowEndsBefore, live,

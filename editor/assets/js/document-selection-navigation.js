@@ -140,7 +140,6 @@
           return best + 1;
         }
 
-
         return {
           boxes,
           currentPage,

@@ -174,7 +174,6 @@
           queueRefresh();
         }
 
-
         return {
           autoScroll,
           caretFromPoint,

@@ -232,7 +232,6 @@
           });
         }
 
-
         return {
           applySelection,
           captureLogicalSelection,

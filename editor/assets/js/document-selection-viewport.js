@@ -188,7 +188,6 @@
           return moved;
         }
 
-
         return {
           anchorViewport,
           caretRect,

@@ -217,7 +217,6 @@
         }
       }
 
-
       return Object.freeze({
         version: '1.0.0',
         MIME_TYPES,
