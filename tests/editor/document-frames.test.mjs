@@ -120,4 +120,8 @@ describe('idle work', () => {
     host.timers[0].callback();
     assert.deepEqual(seen, [true]);
   });
+  it('tells whether the host has idle callbacks, so callers without them can work at once', () => {
+    assert.equal(scheduler(fakeHost({ idle: true })).hasIdle(), true);
+    assert.equal(scheduler(fakeHost()).hasIdle(), false);
+  });
 });

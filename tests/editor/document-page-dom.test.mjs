@@ -62,6 +62,44 @@ describe('page emptiness', () => {
   }
 });
 
+describe('blank content (trailing pages a layout drops)', () => {
+  const CASES = [
+    ['nothing', '', true],
+    ['an empty paragraph', '<p><br></p>', true],
+    ['spaces only', '<p>  </p>', true],
+    ['text', '<p>x</p>', false],
+    ['a line break beside other content', '<p><br><span></span></p>', false],
+    ['a picture', '<p><img alt=""></p>', false],
+    ['a tab', '<p><span class="doc-tab"></span></p>', false],
+    ['a table', '<table><tbody><tr><td></td></tr></tbody></table>', false],
+  ];
+  for (const [name, html, blank] of CASES) {
+    it(`${name}: ${blank ? 'blank' : 'not blank'}`, () => {
+      const { dom } = load(page(html));
+      assert.equal(dom.isContentBlank(dom.contentBox(dom.pages()[0])), blank);
+    });
+  }
+  it('an empty paragraph is blank yet keeps its page from being empty', () => {
+    const { dom } = load(page('<p><br></p>'));
+    assert.equal(dom.isContentBlank(dom.contentBox(dom.pages()[0])), true);
+    assert.equal(dom.isPageEmpty(dom.pages()[0]), false);
+  });
+});
+
+describe('content boxes of document pages', () => {
+  it('finds a content box only inside the page stack', () => {
+    const { scope, dom } = load(page('<p id="in">in</p>'));
+    const outside = scope.document.createElement('div');
+    outside.innerHTML = '<div class="page-content"><p id="out">out</p></div>';
+    scope.document.body.appendChild(outside);
+    const inside = scope.document.getElementById('in');
+    assert.equal(dom.documentContentBoxOf(inside.firstChild), dom.contentBox(dom.pages()[0]));
+    assert.equal(dom.documentContentBoxOf(scope.document.getElementById('out')), null);
+    assert.notEqual(dom.contentBoxOf(scope.document.getElementById('out')), null);
+    assert.equal(dom.documentContentBoxOf(null), null);
+  });
+});
+
 describe('flow rules from attributes', () => {
   it('reads flags and counts, with 2 for a missing or bad count', () => {
     const { dom, scope } = load('');

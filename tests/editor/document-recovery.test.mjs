@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { loadEditorScripts, plain } from './load.mjs';
 import { fakeTimers } from './fake-timers.mjs';
 
-const R = loadEditorScripts(['editor/assets/js/document-recovery.js']).OrlixDocumentRecovery;
+const R = loadEditorScripts(['editor/assets/js/document-frames.js', 'editor/assets/js/document-recovery.js']).OrlixDocumentRecovery;
 const settle = async () => { for (let i = 0; i < 5; i += 1) await new Promise((done) => setImmediate(done)); };
 
 function harness({ save, snapshot = null, answer = 'restore', preferences = {}, pendingJournal = false, idle = null, isBusy = null } = {}) {

@@ -12,7 +12,10 @@ const TAB = '<span class="doc-tab" contenteditable="false">\t</span>';
 const MARKER = '<span data-orlix-typing="tab">\u200b</span>';
 
 function load() {
-  return loadEditorScripts(['editor/assets/js/document-ids.js', 'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js', 'editor/assets/js/document-selection.js'], domGlobals());
+  return loadEditorScripts(['editor/assets/js/document-ids.js', 'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
+    'editor/assets/js/document-selection-range.js', 'editor/assets/js/document-selection-viewport.js',
+    'editor/assets/js/document-selection-navigation.js', 'editor/assets/js/document-selection-pointer.js',
+    'editor/assets/js/document-selection.js'], domGlobals());
 }
 
 // Pages whose content boxes hold the given markup, one string per page.
@@ -137,6 +140,31 @@ describe('logical points over fragments', () => {
     assert.equal(resolved.node.parentNode, pages[0].firstChild.firstElementChild);
     assert.equal(textAfter(resolved)[0], TAIL[5]);
     assert.equal(resolved.offset, 105);
+  });
+
+  it('reads a block\'s fragments from its own pages on, past a sleeping page, and stops at the page after them', () => {
+    const scope = load();
+    const pages = pagesOf(scope, [
+      '<p data-doc-block-id="a">first page</p>',
+      `<p data-doc-block-id="s" data-orlix-flow-continuation-end="1">${HEAD}</p>`,
+      '',
+      `<p data-doc-block-id="s" data-orlix-flow-continuation-start="1">${TAIL}</p>`,
+      '<p data-doc-block-id="z">after</p>',
+      '<p data-doc-block-id="y">last page</p>',
+    ]);
+    pages[2].setAttribute('data-virtualized-page', '1');
+    const read = new Set();
+    const selection = controller(scope, pages, {
+      contentBox: (page) => { read.add(pages.indexOf(page)); return page.querySelector(':scope > .page-content'); },
+    });
+    const end = selection.restoreLogicalPoint({ blockId: 's', offset: 999 });
+    assert.equal(end.node.parentNode, pages[3].firstChild.firstElementChild, 'the fragment after the sleeping page');
+    assert.equal(end.offset, TAIL.length);
+    assert.equal(read.has(0), false, 'pages before the block are not read');
+    assert.equal(read.has(5), false, 'pages after the first page without the block are not read');
+    read.clear();
+    assert.equal(selection.restoreLogicalPoint({ blockId: 'gone', offset: 0 }), null);
+    assert.equal(read.size, 0, 'a block with no element in the stack reads no page');
   });
 
   it('takes the lengths of fragments on dehydrated pages from the records and hydrates only the target page', () => {

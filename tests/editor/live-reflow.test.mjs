@@ -1,6 +1,7 @@
-// Logic of live reflow that needs no layout: the per-slice page limits and
-// time budgets, and the page runtime's snapshots of dehydrated pages (what
-// they keep, what they answer, and that content always comes back).
+// Logic of live reflow that needs no layout: the page runtime's snapshots of
+// dehydrated pages (what they keep, what they answer, and that content always
+// comes back). The slice limits are tested with live reflow's flow boxes
+// (live-reflow-boxes.test.mjs).
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadEditorScripts, plain } from './load.mjs';
@@ -12,32 +13,13 @@ function load() {
     ...DOCUMENT_MODULE_FILES,
     'editor/assets/js/document-paragraph-split.js',
     'editor/assets/js/document-page-runtime.js',
+    'editor/assets/js/document-live-reflow-boxes.js',
+    'editor/assets/js/document-live-reflow-forward.js',
+    'editor/assets/js/document-live-reflow-underflow.js',
+    'editor/assets/js/document-live-reflow-virtual.js',
     'editor/assets/js/document-live-reflow.js',
   ], domGlobals());
 }
-
-describe('slice limits', () => {
-  const scope = load();
-  const CASES = [
-    // pages, direction, expected {pages, budgetMs}
-    [1, 'overflow', { pages: 80, budgetMs: 24 }],
-    [29, 'overflow', { pages: 80, budgetMs: 24 }],
-    [30, 'overflow', { pages: 4, budgetMs: 7 }],
-    [100, 'overflow', { pages: 2, budgetMs: 7 }],
-    [29, 'underflow', { pages: 80, budgetMs: 24 }],
-    [30, 'underflow', { pages: 4, budgetMs: 10 }],
-    [79, 'underflow', { pages: 4, budgetMs: 10 }],
-    [80, 'underflow', { pages: 2, budgetMs: 7 }],
-  ];
-  for (const [pages, direction, expected] of CASES) {
-    it(`${direction} with ${pages} pages`, () => {
-      assert.deepEqual(plain(scope.OrlixDocumentLiveReflow.sliceLimits(pages, direction)), expected);
-    });
-  }
-  it('rejects an unknown direction with the value in the message', () => {
-    assert.throws(() => scope.OrlixDocumentLiveReflow.sliceLimits(10, 'sideways'), /sideways/);
-  });
-});
 
 describe('page snapshots in the page runtime', () => {
   function setUp() {
@@ -160,7 +142,11 @@ describe('fragment lengths in the page runtime', () => {
         ...DOCUMENT_MODULE_FILES,
         'editor/assets/js/document-paragraph-split.js',
         'editor/assets/js/document-page-runtime.js',
-        ...(withSelection ? ['editor/assets/js/document-selection.js'] : []),
+        ...(withSelection ? [
+          'editor/assets/js/document-selection-range.js', 'editor/assets/js/document-selection-viewport.js',
+          'editor/assets/js/document-selection-navigation.js', 'editor/assets/js/document-selection-pointer.js',
+          'editor/assets/js/document-selection.js',
+        ] : []),
       ], domGlobals());
       const { document } = scope;
       const stack = document.createElement('div');

@@ -16,6 +16,10 @@ function load() {
     'editor/assets/js/document-positions.js', 'editor/assets/js/document-page-dom.js', 'editor/assets/js/document-frames.js',
     'editor/assets/js/document-units.js',
     'editor/assets/js/document-blocks.js',
+    'editor/assets/js/document-selection-range.js',
+    'editor/assets/js/document-selection-viewport.js',
+    'editor/assets/js/document-selection-navigation.js',
+    'editor/assets/js/document-selection-pointer.js',
     'editor/assets/js/document-selection.js',
     'editor/assets/js/document-selection-delete.js',
   ], domGlobals());

@@ -5,7 +5,8 @@
 // duplicates text.
 //
 // The page stack is reached through collaborators given to createCollector
-// (the module's own default collector reads `#pageStack .doc-page`):
+// (the module's own default collector reads the page stack through
+// OrlixDocumentPageDom):
 //   pages()                 -> page elements in order
 //   contentBox(page)        -> the page's content box
 //   peekContentHtml(page)   -> saved markup of a dehydrated page, or null
@@ -18,9 +19,9 @@
 
   root.OrlixModules.define('OrlixDocumentBlocks', {
     version: '1.0.0',
-    needs: ['OrlixDocumentIds', 'OrlixDocumentUnits'],
+    needs: ['OrlixDocumentIds', 'OrlixDocumentUnits', 'OrlixDocumentPageDom'],
     optional: [],
-    create({ OrlixDocumentIds: ids, OrlixDocumentUnits: units }) {
+    create({ OrlixDocumentIds: ids, OrlixDocumentUnits: units, OrlixDocumentPageDom: pageDom }) {
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const CONTINUATION_START = 'data-orlix-flow-continuation-start';
       const CONTINUATION_END = 'data-orlix-flow-continuation-end';
@@ -301,12 +302,12 @@
 
         function pages() {
           if (typeof settings.pages === 'function') return Array.from(settings.pages() || []);
-          return Array.from(doc().querySelectorAll('#pageStack .doc-page'));
+          return pageDom.pages(doc().getElementById(pageDom.STACK_ID));
         }
 
         function contentBox(page) {
           if (typeof settings.contentBox === 'function') return settings.contentBox(page);
-          return page.querySelector('.page-content');
+          return pageDom.contentBox(page);
         }
 
         function savedMarkup(page) {

@@ -10,9 +10,9 @@
 
   root.OrlixModules.define('OrlixDocumentEditCommit', {
     version: '1.0.0',
-    needs: ['OrlixDocumentPositions'],
+    needs: ['OrlixDocumentPositions', 'OrlixDocumentPageDom'],
     optional: [],
-    create({ OrlixDocumentPositions: positions }, scope) {
+    create({ OrlixDocumentPositions: positions, OrlixDocumentPageDom: pageDom }, scope) {
       const doc = () => scope.document;
       let context = null;
       const profile = () => context;
@@ -86,7 +86,7 @@
         range.setStart(start[0], start[1]);
         range.setEnd(end[0], end[1]);
         if (range.collapsed && (start[0] !== end[0] || start[1] !== end[1])) range.setEnd(start[0], start[1]);
-        const content = start[0].nodeType === 1 ? start[0].closest('.page-content') : start[0].parentNode.closest('.page-content');
+        const content = pageDom.contentBoxOf(start[0]);
         if (content && doc().activeElement !== content) content.focus({ preventScroll: true });
         const selection = scope.getSelection();
         selection.removeAllRanges();

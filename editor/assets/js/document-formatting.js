@@ -16,7 +16,6 @@
   const SELECT_TEXT_FIRST = 'Select text first.';
   const ZWSP = '\u200b';
   const TEXT_BLOCKS = 'p,h1,h2,h3,h4,h5,h6,blockquote,li';
-  const PAGE_CONTENT = '#pageStack .page-content';
   const HEADER_EDIT = '[data-hf-editing="1"]';
 
   // Declarations of a typing span (the formatting the next typed text gets).
@@ -47,10 +46,11 @@
 
   root.OrlixModules.define('OrlixDocumentFormatting', {
     version: '1.0.0',
-    needs: ['OrlixDocumentStyles'],
+    needs: ['OrlixDocumentStyles', 'OrlixDocumentPageDom'],
     optional: ['OrlixDocumentHeaderFooterEditing'],
     create({
       OrlixDocumentStyles: styleModule,
+      OrlixDocumentPageDom: pageDom,
       OrlixDocumentHeaderFooterEditing: headerFooter,
     }, scope) {
       const isFn = (value) => typeof value === 'function';
@@ -78,10 +78,7 @@
         };
       }
 
-      function inPage(node) {
-        const element = elementOf(node);
-        return Boolean(element && element.closest && element.closest(PAGE_CONTENT));
-      }
+      const inPage = (node) => Boolean(pageDom.documentContentBoxOf(node));
 
       function nativeRange() {
         const selection = isFn(scope.getSelection) ? scope.getSelection() : null;
@@ -102,10 +99,7 @@
 
       // ---- the pieces of a selection ----
 
-      const contentBoxOf = (node) => {
-        const element = elementOf(node);
-        return element && element.closest ? element.closest('.page-content') : null;
-      };
+      const contentBoxOf = (node) => pageDom.contentBoxOf(node);
 
       // One range per innermost text block on the live pages: the editor's
       // per-block sub-ranges, each cut into its list items, cells and
@@ -126,11 +120,10 @@
 
       function pageList(ctx) {
         if (ctx.runtime && isFn(ctx.runtime.pages)) return Array.from(ctx.runtime.pages());
-        const stack = doc().getElementById('pageStack');
-        return stack ? Array.prototype.filter.call(stack.children, (child) => child.matches('section.doc-page')) : [];
+        return pageDom.pages();
       }
 
-      const boxOfPage = (page) => page.querySelector(':scope > .page-content');
+      const boxOfPage = (page) => pageDom.contentBox(page);
       const sleeping = (ctx, page) => Boolean(ctx.runtime && isFn(ctx.runtime.isVirtualized) && ctx.runtime.isVirtualized(page));
 
       // Pages asleep inside the range: their content box is empty, so a
@@ -209,7 +202,7 @@
           superscript: Boolean(enclosing(node, scriptTest('super'))),
           fontFamily: String(style.fontFamily).split(',')[0].trim().replace(/^['"]|['"]$/g, ''),
           fontSize: Math.round((parseFloat(style.fontSize) * 72) / 96 * 2) / 2,
-          style: block && block.closest('.page-content') ? block.getAttribute('data-doc-style') : (element.closest('.page-content') ? 'normal' : ''),
+          style: block && pageDom.contentBoxOf(block) ? block.getAttribute('data-doc-style') : (pageDom.contentBoxOf(element) ? 'normal' : ''),
         };
       }
 
@@ -318,8 +311,8 @@
       // all while far pages sleep): the start or the end of that page's text,
       // from the page runtime's fragment records.
       function sleepingPoint(ctx, container, atEnd) {
-        if (!container || container.nodeType !== 1 || !container.classList.contains('page-content')) return null;
-        const page = container.closest('section.doc-page');
+        if (!pageDom.isContentBox(container)) return null;
+        const page = pageDom.pageOf(container);
         if (!page || !sleeping(ctx, page) || !isFn(ctx.runtime.blockFragments)) return null;
         const template = page.ownerDocument.createElement('template');
         template.innerHTML = ctx.runtime.peekContentHtml(page) || '';
@@ -457,13 +450,32 @@
 
       // ---- styles ----
 
+      // The content boxes of the pages from the range's first page to its last.
+      function touchedContentBoxes(range) {
+        const first = pageDom.pageOf(range.startContainer);
+        const last = pageDom.pageOf(range.endContainer);
+        if (!first || !last || first.parentElement !== last.parentElement) return pageDom.pages().map(boxOfPage).filter(Boolean);
+        const out = [];
+        for (let page = first; page; page = page.nextElementSibling) {
+          if (pageDom.isPage(page)) {
+            const box = boxOfPage(page);
+            if (box) out.push(box);
+          }
+          if (page === last) break;
+        }
+        return out;
+      }
+
       // The text blocks a paragraph style goes to on the live pages: those
       // the selection touches (or the list item at the caret).
       function liveBlocks(range) {
         const start = elementOf(range.startContainer).closest('p,h1,h2,h3,h4,h5,h6,blockquote,li,td,th,pre');
         if (start && start.localName === 'li' && range.collapsed) return [start];
         const found = [];
-        for (const content of doc().querySelectorAll(PAGE_CONTENT)) {
+        // Bounded by the selection: only the pages from the one holding its
+        // start to the one holding its end are read (every page only when an
+        // end lies outside the pages).
+        for (const content of touchedContentBoxes(range)) {
           if (!range.intersectsNode(content)) continue;
           for (const block of content.querySelectorAll(TEXT_BLOCKS)) {
             if (block.querySelector(TEXT_BLOCKS)) continue;

@@ -86,6 +86,8 @@
         }
 
         return {
+          // Whether the host tells idle moments (else idle work waits a short delay).
+          hasIdle: () => isFn(host.requestIdleCallback),
           read: (callback) => queue('read', callback),
           write: (callback) => queue('write', callback),
           frame: (callback) => queue('write', callback),
@@ -106,6 +108,7 @@
 
       return {
         createScheduler,
+        hasIdle: () => editor().hasIdle(),
         read: (callback) => editor().read(callback),
         write: (callback) => editor().write(callback),
         frame: (callback) => editor().frame(callback),

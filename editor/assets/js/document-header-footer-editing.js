@@ -128,9 +128,9 @@
 
   root.OrlixModules.define('OrlixDocumentHeaderFooterEditing', {
     version: '1.0.0',
-    needs: ['OrlixDocumentPageSetup'],
+    needs: ['OrlixDocumentPageSetup', 'OrlixDocumentPageDom'],
     optional: [],
-    create({ OrlixDocumentPageSetup: pageSpecs }, scope) {
+    create({ OrlixDocumentPageSetup: pageSpecs, OrlixDocumentPageDom: pageDom }, scope) {
       const doc = () => scope.document;
       let context = null;
       const profile = () => context;
@@ -162,7 +162,7 @@
       // box, "footer" within the bottom margin, else null.
       function areaAt(page, x, y) {
         const rect = page.getBoundingClientRect();
-        const content = page.querySelector(':scope > .page-content');
+        const content = pageDom.contentBox(page);
         if (!content || x < rect.left || x > rect.right || y < rect.top || y > rect.bottom) return null;
         if (y < content.getBoundingClientRect().top) return 'header';
         const scale = page.offsetHeight ? rect.height / page.offsetHeight : 1;
@@ -281,7 +281,7 @@
         refreshDecorations();
         if (changed) record();
         if (focusBody) {
-          const content = page.isConnected ? page.querySelector(':scope > .page-content') : doc().querySelector('#pageStack .page-content');
+          const content = pageDom.contentBox(page.isConnected ? page : pageDom.pages()[0]);
           if (content) {
             content.focus({ preventScroll: true });
             const selection = scope.getSelection ? scope.getSelection() : null;
@@ -370,7 +370,8 @@
       function onDoubleClick(event) {
         const target = event.target && event.target.nodeType === 1 ? event.target : event.target && event.target.parentNode;
         if (!target || !target.closest) return;
-        const page = target.closest('#pageStack > section.doc-page');
+        const page = pageDom.pageOf(target);
+        if (page && page.parentElement !== pageDom.stack()) return;
         if (!page || target.closest(NOT_A_START)) return;
         if (active && active.element.contains(target)) return;
         const kind = areaAt(page, event.clientX, event.clientY);

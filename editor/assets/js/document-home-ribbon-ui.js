@@ -14,7 +14,7 @@
   root.OrlixModules.define('OrlixDocumentHomeRibbonUI', {
     version: '1.0.0',
     needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixDocumentFormatting', 'OrlixDocumentModel',
-      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing'],
+      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentPageDom'],
     optional: [],
     create({
       OrlixDocumentStyles: styleModule,
@@ -23,6 +23,7 @@
       OrlixDocumentModel: models,
       OrlixDocumentStyleEditorUI: styleEditor,
       OrlixDocumentHeaderFooterEditing: headerFooter,
+      OrlixDocumentPageDom: pageDom,
     }, scope) {
       const doc = () => scope.document;
       let context = null;
@@ -46,7 +47,7 @@
 
       function inPage(node) {
         const element = elementOf(node);
-        return Boolean(element && element.closest && element.closest('#pageStack .page-content'));
+        return Boolean(pageDom.documentContentBoxOf(element));
       }
 
       function liveRange() {

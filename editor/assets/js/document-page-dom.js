@@ -19,7 +19,8 @@
     optional: [],
     create({ OrlixDocumentPositions: positions }, scope) {
       const STACK_ID = 'pageStack';
-      const PAGE_SELECTOR = 'section.doc-page';
+      const PAGE_CLASS = 'doc-page';
+      const PAGE_SELECTOR = `section.${PAGE_CLASS}`;
       const CONTENT_CLASS = 'page-content';
       const CONTENT_SELECTOR = '.page-content';
       const FOOTNOTES_SELECTOR = '.page-footnotes';
@@ -50,7 +51,7 @@
       const elementOf = (node) => (node && node.nodeType === 3 ? node.parentElement : (isElement(node) ? node : null));
       const doc = () => scope.document;
 
-      const isPage = (node) => isElement(node) && node.localName === 'section' && node.classList.contains('doc-page');
+      const isPage = (node) => isElement(node) && node.localName === 'section' && node.classList.contains(PAGE_CLASS);
       const isContentBox = (node) => isElement(node) && node.classList.contains(CONTENT_CLASS);
 
       function stack() {
@@ -79,6 +80,13 @@
       function contentBoxOf(node) {
         const element = elementOf(node);
         return element ? element.closest(CONTENT_SELECTOR) : null;
+      }
+
+      // The content box of a document page (one in the page stack) holding a
+      // node, or null: header and footer boxes and dialogs are not in it.
+      function documentContentBoxOf(node) {
+        const element = elementOf(node);
+        return element && typeof element.closest === 'function' ? element.closest(`#${STACK_ID} ${CONTENT_SELECTOR}`) : null;
       }
 
       // ---- column and flow boxes ---------------------------------------------------
@@ -170,8 +178,23 @@
         return !(notes && (notes.textContent || '').trim());
       }
 
+      // Objects that make a content box hold something even without text.
+      const CONTENT_OBJECTS = 'img,table,hr,.doc-shape,.doc-formula,.doc-chart,.doc-tab,[data-field],[data-doc-object-id]';
+
+      // A content box is blank when it has no text and no object, and its
+      // line breaks are all alone in their parents (empty lines left behind
+      // by a layout). Pagination drops trailing pages whose content is blank;
+      // unlike isPageEmpty, an empty paragraph counts as blank here.
+      function isContentBlank(content) {
+        if (!isElement(content)) return true;
+        if ((content.textContent || '').trim() || content.querySelector(CONTENT_OBJECTS)) return false;
+        for (const lineBreak of content.querySelectorAll('br')) if (lineBreak.parentNode.childNodes.length > 1) return false;
+        return true;
+      }
+
       return {
         STACK_ID,
+        PAGE_CLASS,
         PAGE_SELECTOR,
         CONTENT_CLASS,
         CONTENT_SELECTOR,
@@ -189,6 +212,7 @@
         footnotesBox,
         pageOf,
         contentBoxOf,
+        documentContentBoxOf,
         isColumnFlow,
         isColumnBox,
         columnBoxes,
@@ -202,6 +226,7 @@
         flowBlocks,
         flowRules,
         isPageEmpty,
+        isContentBlank,
       };
     },
   });

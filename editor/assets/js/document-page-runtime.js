@@ -515,7 +515,7 @@
         const virtual = {
           settings: {
             scroll: options.scroll || null,
-            contentSelector: options.contentSelector || '.page-content',
+            contentSelector: options.contentSelector || pageDom.CONTENT_SELECTOR,
             footnotesSelector: options.footnotesSelector || '.page-footnotes',
             canDehydrate: options.canDehydrate || null,
             onHydrate: options.onHydrate || null,

@@ -30,7 +30,7 @@
   root.OrlixModules.define('OrlixDocumentPageSetupUI', {
     version: '1.0.0',
     needs: ['OrlixModules', 'OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit',
-      'OrlixDocumentHeaderFooterDialog', 'OrlixUiDialogs'],
+      'OrlixDocumentHeaderFooterDialog', 'OrlixUiDialogs', 'OrlixDocumentPageDom'],
     optional: [],
     create({
       OrlixModules: modules,
@@ -40,6 +40,7 @@
       OrlixDocumentParagraphSplit: splitter,
       OrlixDocumentHeaderFooterDialog: headerFooterDialog,
       OrlixUiDialogs: uiDialogs,
+      OrlixDocumentPageDom: pageDom,
     }, scope) {
       const doc = () => scope.document;
       let context = null;
@@ -57,8 +58,8 @@
         const range = selection.getRangeAt(0);
         const node = range.startContainer;
         const element = node.nodeType === 1 ? node : node.parentNode;
-        const content = element && element.closest ? element.closest('#pageStack .page-content') : null;
-        return content ? { range, content, page: content.closest('.doc-page') } : null;
+        const content = pageDom.documentContentBoxOf(element);
+        return content ? { range, content, page: pageDom.pageOf(content) } : null;
       }
 
       // The section of the caret's page, or of `page` when one is given.
@@ -87,7 +88,7 @@
         const result = layout.relayout();
         if (focusBlockId) {
           const target = doc().querySelector(`#pageStack [data-doc-block-id="${scope.CSS && scope.CSS.escape ? scope.CSS.escape(focusBlockId) : focusBlockId}"]`);
-          const content = target ? target.closest('.page-content') : null;
+          const content = target ? pageDom.contentBoxOf(target) : null;
           if (content && scope.getSelection) {
             content.focus({ preventScroll: true });
             scope.getSelection().collapse(target, 0);
@@ -173,7 +174,7 @@
         const m = model();
         if (m && m.protection && m.protection.enabled) return false;
         const at = caret();
-        const content = at ? at.content : doc().querySelector('#pageStack .doc-page:last-child .page-content');
+        const content = at ? at.content : pageDom.contentBox(pageDom.pages().pop());
         if (!content) return false;
         const block = at ? blockOf(content, at.range.startContainer) : null;
         const pieces = [];
@@ -385,7 +386,7 @@
         }
         if (kind !== 'header' && kind !== 'footer') throw new Error(`Unknown header or footer: ${String(kind)}`);
         const sections = model().sections;
-        const shown = page || doc().querySelector(`#pageStack > section.doc-page[data-section-id="${scope.CSS && scope.CSS.escape ? scope.CSS.escape(section.id) : section.id}"]`);
+        const shown = page || pageDom.pages().find((each) => each.getAttribute(pageDom.ATTRIBUTES.sectionId) === section.id) || null;
         const values = await headerFooterDialog.open({
           sections,
           sectionIndex: sections.indexOf(section),

@@ -14,7 +14,8 @@
 
   root.OrlixModules.define('OrlixDocumentPagination', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentPageRuntime'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentPageRuntime',
+      'OrlixDocumentPageDom'],
     optional: ['OrlixDocumentStyles'],
     create({
       OrlixDocumentUnits: units,
@@ -22,6 +23,7 @@
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentParagraphSplit: splitter,
       OrlixDocumentPageRuntime: pageRuntimes,
+      OrlixDocumentPageDom: pageDom,
       OrlixDocumentStyles: styleModule,
     }) {
       const MAX_PLACEMENT_ROUNDS = 250;
@@ -641,10 +643,7 @@
           let list = runtime.pages();
           while (list.length > 1) {
             const last = list[list.length - 1];
-            const content = runtime.contentBox(last);
-            const empty = !(content.textContent || '').trim() && !content.querySelector('img,table,hr,.doc-shape,.doc-formula,.doc-chart,.doc-tab,[data-field],[data-doc-object-id]')
-              && !Array.from(content.querySelectorAll('br')).some((br) => br.parentNode.childNodes.length > 1);
-            if (last.dataset.explicitPageStart === '1' || !empty) break;
+            if (last.dataset.explicitPageStart === '1' || !pageDom.isContentBlank(runtime.contentBox(last))) break;
             last.remove();
             list = runtime.pages();
           }

@@ -129,7 +129,7 @@
       }
 
       function focusStart() {
-        const content = doc().querySelector('#pageStack .page-content');
+        const content = pageDom.contentBox(pages()[0]);
         if (!content) return;
         content.focus({ preventScroll: true });
         const selection = scope.getSelection && scope.getSelection();
@@ -302,7 +302,7 @@
 
       // ---- the editor context ---------------------------------------------------------
 
-      const insidePage = (target) => Boolean(target && target.closest && target.closest('#pageStack .page-content'));
+      const insidePage = (target) => Boolean(pageDom.documentContentBoxOf(target));
 
       function area(name) {
         const found = areas.get(name);

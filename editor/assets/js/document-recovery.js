@@ -24,9 +24,10 @@
 
   root.OrlixModules.define('OrlixDocumentRecovery', {
     version: '1.0.0',
-    needs: [],
+    needs: ['OrlixDocumentFrames'],
     optional: [],
     create(collaborators, scope) {
+      const frames = collaborators.OrlixDocumentFrames;
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
       const describe = root.OrlixModules.describe;
@@ -49,7 +50,7 @@
       //   isDirty(), getModel(), persistenceBarrier()
       //   isBusy() -> true while a burst of typing is going on (optional)
       //   idle: {request(fn, {timeout}) -> handle, cancel(handle)} (optional;
-      //     the scope's requestIdleCallback when it has one)
+      //     the frame scheduler's idle work when the host tells idle moments)
       //   now() -> milliseconds (optional)
       //   journal: {draftId(), hasPending(), discardDraft(id)} (optional)
       //   restore(data) -> loads a snapshot's model ({recovery: true})
@@ -70,10 +71,7 @@
         const now = isFn(options.now) ? options.now : () => Date.now();
         const isBusy = () => (isFn(options.isBusy) ? Boolean(options.isBusy()) : false);
         const idle = isRecord(options.idle) && isFn(options.idle.request) ? options.idle
-          : (isFn(scope.requestIdleCallback) ? {
-            request: (fn, opts) => scope.requestIdleCallback(fn, opts),
-            cancel: (handle) => { if (isFn(scope.cancelIdleCallback)) scope.cancelIdleCallback(handle); },
-          } : null);
+          : (frames.hasIdle() ? { request: (fn, opts) => frames.idle(fn, opts), cancel: (handle) => frames.cancelIdle(handle) } : null);
         let timer = null;
         let idleHandle = null;
         let writing = false;

@@ -8,18 +8,29 @@
 // highlight), and runs select all, document start and end and go to page.
 //
 // Offsets count in the unit model of OrlixDocumentPositions.
+//
+// The controller's parts live in files of their own: the live and held
+// range with its highlight (document-selection-range.js), the view around the
+// selection (document-selection-viewport.js), moves over the whole document
+// (document-selection-navigation.js) and the pointer across pages
+// (document-selection-pointer.js). This module keeps logical positions,
+// bookmarks and their resolution, the installation and the controller's API.
 (function (root) {
   'use strict';
 
   root.OrlixModules.define('OrlixDocumentSelection', {
     version: '1.0.0',
-    needs: ['OrlixDocumentIds', 'OrlixDocumentPositions', 'OrlixDocumentPageDom', 'OrlixDocumentFrames'],
+    needs: ['OrlixDocumentIds', 'OrlixDocumentPositions', 'OrlixDocumentPageDom', 'OrlixDocumentFrames',
+      'OrlixDocumentSelectionRange', 'OrlixDocumentSelectionViewport', 'OrlixDocumentSelectionNavigation',
+      'OrlixDocumentSelectionPointer'],
     optional: ['OrlixUiDialogs'],
     create(collaborators, moduleScope) {
       const ids = collaborators.OrlixDocumentIds;
       const positions = collaborators.OrlixDocumentPositions;
       const pageDom = collaborators.OrlixDocumentPageDom;
       const frames = collaborators.OrlixDocumentFrames;
+      const parts = ['OrlixDocumentSelectionRange', 'OrlixDocumentSelectionViewport', 'OrlixDocumentSelectionNavigation',
+        'OrlixDocumentSelectionPointer'].map((name) => collaborators[name]);
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const CROSS_PAGE_HIGHLIGHT = 'orlix-cross-page-selection';
       const TEXT_FRAME_HIGHLIGHT = 'orlix-text-frame-selection';
@@ -96,6 +107,38 @@
             throw new TypeError(`The selection controller needs the function ${name}, got ${describe(options[name])}`);
           }
         }
+        // The controller its parts share: filled below, once every function and
+        // value of this module exists.
+        const ctx = {};
+        const captureLogicalSelection = (...args) => ctx.captureLogicalSelection(...args);
+        const clearCrossPageSelectionHighlight = (...args) => ctx.clearCrossPageSelectionHighlight(...args);
+        const clearSelection = (...args) => ctx.clearSelection(...args);
+        const current = (...args) => ctx.current(...args);
+        const currentCaretViewport = (...args) => ctx.currentCaretViewport(...args);
+        const currentPage = (...args) => ctx.currentPage(...args);
+        const currentRange = (...args) => ctx.currentRange(...args);
+        const documentEnd = (...args) => ctx.documentEnd(...args);
+        const documentStart = (...args) => ctx.documentStart(...args);
+        const ensureCaretVisibleInEditor = (...args) => ctx.ensureCaretVisibleInEditor(...args);
+        const goToPage = (...args) => ctx.goToPage(...args);
+        const onPointerCancel = (...args) => ctx.onPointerCancel(...args);
+        const onPointerDown = (...args) => ctx.onPointerDown(...args);
+        const onPointerMove = (...args) => ctx.onPointerMove(...args);
+        const onPointerUp = (...args) => ctx.onPointerUp(...args);
+        const onSelectionChange = (...args) => ctx.onSelectionChange(...args);
+        const parsePageNumber = (...args) => ctx.parsePageNumber(...args);
+        const promptGoToPage = (...args) => ctx.promptGoToPage(...args);
+        const remember = (...args) => ctx.remember(...args);
+        const rememberSelection = (...args) => ctx.rememberSelection(...args);
+        const restoreEditorViewport = (...args) => ctx.restoreEditorViewport(...args);
+        const restoreLogicalSelection = (...args) => ctx.restoreLogicalSelection(...args);
+        const restoreSelection = (...args) => ctx.restoreSelection(...args);
+        const restoreViewportExact = (...args) => ctx.restoreViewportExact(...args);
+        const selectAll = (...args) => ctx.selectAll(...args);
+        const selectionInsideEditor = (...args) => ctx.selectionInsideEditor(...args);
+        const selectionSubranges = (...args) => ctx.selectionSubranges(...args);
+        const updateCrossPageSelectionHighlight = (...args) => ctx.updateCrossPageSelectionHighlight(...args);
+
         const scope = options.scope || moduleScope;
         const doc = () => (typeof options.document === 'function' ? options.document() : options.document) || scope.document;
         const pages = () => Array.from(options.pages() || []);
@@ -176,13 +219,30 @@
           return found ? found.block : null;
         }
 
-        // Live fragments of a block, in page order.
+        // Live fragments of a block, in page order. A block's fragments lie on
+        // consecutive pages (a sleeping page between two of them keeps its
+        // part in its snapshot), so the walk starts at the page of the block's
+        // first element in the stack and stops at the first live page after
+        // them that holds none: the pages read are the block's own and one
+        // more, never the whole document. Without a stack every page is read.
+        const quoted = (value) => String(value).replace(/["\\]/g, '\\$&');
+        const sleepingPage = (page) => page.getAttribute(pageDom.ATTRIBUTES.virtualized) === '1';
         function liveFragments(blockId) {
+          const list = pages();
+          const holder = stack();
+          let from = 0;
+          if (holder && list.length && holder.contains(list[0])) {
+            const first = holder.querySelector(`[${BLOCK_ID}="${quoted(blockId)}"]`);
+            if (!first) return [];
+            from = Math.max(0, list.indexOf(pageOf(first)));
+          }
           const found = [];
-          for (const page of pages()) {
-            const box = contentBox(page);
+          for (let index = from; index < list.length; index += 1) {
+            const box = contentBox(list[index]);
             if (!box) continue;
+            const before = found.length;
             for (const block of flowBlocks(box)) if (block.getAttribute(BLOCK_ID) === blockId) found.push(block);
+            if (before > 0 && found.length === before && !sleepingPage(list[index])) break;
           }
           return found;
         }
@@ -404,612 +464,6 @@
           return { node: marker.firstChild, offset: 1 };
         }
 
-        // ---- the live selection ----------------------------------------------------
-
-        const selectionObject = () => (isFn(scope.getSelection) ? scope.getSelection() : null);
-
-        function nativeSnapshot() {
-          const selection = selectionObject();
-          if (!selection || !selection.rangeCount) return null;
-          return [selection.anchorNode, selection.anchorOffset, selection.focusNode, selection.focusOffset];
-        }
-
-        const sameSnapshot = (a, b) => Boolean(a && b) && a.every((value, index) => value === b[index]);
-
-        function orderedRange(anchor, focus) {
-          const range = doc().createRange();
-          range.setStart(anchor.node, anchor.offset);
-          range.setEnd(anchor.node, anchor.offset);
-          const before = range.comparePoint(focus.node, focus.offset) < 0;
-          if (before) range.setStart(focus.node, focus.offset);
-          else range.setEnd(focus.node, focus.offset);
-          return range;
-        }
-
-        const connected = (point) => Boolean(point && point.node && point.node.isConnected);
-
-        // The current selection as {anchor, focus, range}: the cross-page
-        // selection when one is held, else the native one.
-        function current() {
-          if (state.cross && connected(state.cross.anchor) && connected(state.cross.focus)) {
-            return { ...state.cross, range: orderedRange(state.cross.anchor, state.cross.focus), cross: true };
-          }
-          state.cross = null;
-          const selection = selectionObject();
-          if (!selection || !selection.rangeCount || !selection.anchorNode) return null;
-          return {
-            anchor: { node: selection.anchorNode, offset: selection.anchorOffset },
-            focus: { node: selection.focusNode, offset: selection.focusOffset },
-            range: selection.getRangeAt(0),
-            cross: false,
-          };
-        }
-
-        function currentRange() {
-          const found = current();
-          return found ? found.range.cloneRange() : null;
-        }
-
-        // Sets the selection from anchor to focus. Across content boxes the
-        // web view keeps only the part in the anchor's box: the whole
-        // selection is held here and painted.
-        function applySelection(anchor, focus) {
-          const selection = selectionObject();
-          if (!selection) return false;
-          const focusBox = boxOf(focus.node);
-          const anchorBox = boxOf(anchor.node);
-          if (focusBox && doc().activeElement !== focusBox && isFn(focusBox.focus)) focusBox.focus({ preventScroll: true });
-          try {
-            selection.setBaseAndExtent(anchor.node, anchor.offset, focus.node, focus.offset);
-          } catch (_) {
-            return false;
-          }
-          if (!selection.rangeCount) return false;
-          if (anchorBox && focusBox && anchorBox !== focusBox) {
-            state.cross = { anchor: { ...anchor }, focus: { ...focus } };
-            state.nativeSeen = nativeSnapshot();
-          } else {
-            state.cross = null;
-            state.nativeSeen = null;
-          }
-          updateCrossPageSelectionHighlight(state.cross ? orderedRange(anchor, focus) : null);
-          return true;
-        }
-
-        function captureLogicalSelection() {
-          const found = current();
-          if (!found) return null;
-          const anchor = logicalPointBookmark(found.anchor.node, found.anchor.offset);
-          const focus = logicalPointBookmark(found.focus.node, found.focus.offset);
-          if (!anchor || !focus) return null;
-          const collapsed = found.anchor.node === found.focus.node && found.anchor.offset === found.focus.offset;
-          return { anchor, focus, collapsed };
-        }
-
-        function restoreLogicalSelection(bookmark, viewport = null) {
-          if (!bookmark || typeof bookmark !== 'object' || !validPoint(bookmark.anchor)) {
-            throw new TypeError(`restoreLogicalSelection needs a bookmark, got ${describe(bookmark)}`);
-          }
-          const collapsed = bookmark.collapsed === true || !bookmark.focus;
-          let anchor = restoreLogicalPoint(bookmark.anchor);
-          if (!anchor) return false;
-          let focus = anchor;
-          if (collapsed) {
-            if (anchor.afterTab) {
-              anchor = caretAfterTab(anchor.node.childNodes[anchor.offset - 1]);
-              focus = anchor;
-            }
-          } else {
-            focus = restoreLogicalPoint(bookmark.focus);
-            if (!focus) return false;
-          }
-          if (!applySelection(anchor, focus)) return false;
-          remember();
-          if (viewport) restoreViewportExact(viewport);
-          return true;
-        }
-
-        function selectionInsideEditor() {
-          const found = current();
-          if (!found || !found.anchor.node) return false;
-          if (boxOf(found.anchor.node)) return true;
-          const element = found.anchor.node.nodeType === 1 ? found.anchor.node : found.anchor.node.parentNode;
-          return Boolean(element && element.closest && element.closest('.doc-note-text[data-note-edit]'));
-        }
-
-        function remember() {
-          const found = current();
-          if (!found) return false;
-          state.range = { anchor: { ...found.anchor }, focus: { ...found.focus } };
-          state.logical = captureLogicalSelection();
-          return true;
-        }
-
-        function rememberSelection() {
-          return selectionInsideEditor() ? remember() : false;
-        }
-
-        function restoreSelection() {
-          const saved = state.range;
-          if (saved && connected(saved.anchor) && connected(saved.focus)) {
-            if (applySelection(saved.anchor, saved.focus)) return true;
-          }
-          return state.logical ? restoreLogicalSelection(state.logical) : false;
-        }
-
-        function clearSelection() {
-          state.cross = null;
-          state.nativeSeen = null;
-          state.range = null;
-          state.logical = null;
-          clearCrossPageSelectionHighlight();
-          const selection = selectionObject();
-          if (selection) selection.removeAllRanges();
-        }
-
-        // ---- sub-ranges and painting -------------------------------------------------
-
-        function selectionSubranges(range) {
-          if (!range || !isFn(range.intersectsNode)) throw new TypeError(`selectionSubranges needs a range, got ${describe(range)}`);
-          const pieces = [];
-          for (const page of pages()) {
-            const box = contentBox(page);
-            if (!box || !range.intersectsNode(box)) continue;
-            for (const block of flowBlocks(box)) {
-              if (!range.intersectsNode(block)) continue;
-              const piece = doc().createRange();
-              piece.selectNodeContents(block);
-              if (block === range.startContainer || block.contains(range.startContainer)) piece.setStart(range.startContainer, range.startOffset);
-              if (block === range.endContainer || block.contains(range.endContainer)) piece.setEnd(range.endContainer, range.endOffset);
-              if (!piece.collapsed) pieces.push(piece);
-            }
-          }
-          return pieces.length ? pieces : [range];
-        }
-
-        const highlights = () => {
-          const css = scope.CSS;
-          return css && css.highlights && isFn(scope.Highlight) ? css.highlights : null;
-        };
-
-        function updateCrossPageSelectionHighlight(range) {
-          const registry = highlights();
-          if (!registry) return false;
-          if (!range || boxOf(range.startContainer) === boxOf(range.endContainer)) {
-            registry.delete(CROSS_PAGE_HIGHLIGHT);
-            return false;
-          }
-          registry.set(CROSS_PAGE_HIGHLIGHT, new scope.Highlight(...selectionSubranges(range)));
-          return true;
-        }
-
-        function clearCrossPageSelectionHighlight() {
-          const registry = highlights();
-          if (registry) registry.delete(CROSS_PAGE_HIGHLIGHT);
-        }
-
-        // Selection-dependent interface refreshes at most once per frame.
-        function queueRefresh() {
-          if (state.refreshQueued) return;
-          state.refreshQueued = true;
-          frame(() => {
-            state.refreshQueued = false;
-            if (isFn(options.onSelectionChange)) options.onSelectionChange();
-          });
-        }
-
-        // ---- viewport ------------------------------------------------------------------
-
-        const rectOf = (element) => element.getBoundingClientRect();
-        const visibleIn = (rect, area) => rect.bottom > area.top && rect.top < area.bottom && rect.height >= 0;
-        const centreDistance = (rect, centre) => (centre < rect.top ? rect.top - centre : centre > rect.bottom ? centre - rect.bottom : 0);
-
-        function currentCaretViewport(preferred = null) {
-          const area = scrollArea();
-          if (!area) return null;
-          const areaRect = rectOf(area);
-          const centre = (areaRect.top + areaRect.bottom) / 2;
-          const list = pages();
-          let preferredElement = preferred && preferred.nodeType === 1 ? preferred : null;
-          if (!preferredElement) {
-            const found = current();
-            if (found) preferredElement = directDocumentBlock(found.focus.node, found.focus.offset) || pageOf(found.focus.node);
-          }
-          let page = preferredElement ? (list.includes(preferredElement) ? preferredElement : pageOf(preferredElement)) : null;
-          if (!page || !visibleIn(rectOf(page), areaRect)) {
-            page = null;
-            let best = Infinity;
-            for (const candidate of list) {
-              const distance = centreDistance(rectOf(candidate), centre);
-              if (distance < best) {
-                best = distance;
-                page = candidate;
-              }
-            }
-          }
-          const record = {
-            scrollTop: area.scrollTop, scrollLeft: area.scrollLeft, pageIndex: -1, pageOffsetTop: 0, blockId: '', blockOffsetTop: 0,
-          };
-          if (!page) return record;
-          record.pageIndex = list.indexOf(page);
-          record.pageOffsetTop = rectOf(page).top - areaRect.top;
-          let block = preferredElement && preferredElement !== page && boxOf(preferredElement) ? directDocumentBlock(preferredElement, 0) : null;
-          if (!block || !visibleIn(rectOf(block), areaRect)) {
-            block = null;
-            let best = Infinity;
-            for (const candidate of list) {
-              if (!visibleIn(rectOf(candidate), areaRect)) continue;
-              for (const element of flowBlocks(contentBox(candidate))) {
-                const rect = rectOf(element);
-                if (!visibleIn(rect, areaRect)) continue;
-                const distance = Math.abs((rect.top + rect.bottom) / 2 - centre);
-                if (distance < best) {
-                  best = distance;
-                  block = element;
-                }
-              }
-            }
-            if (!block) block = flowBlocks(contentBox(page))[0] || null;
-          }
-          if (block) {
-            record.blockId = ids.ensureDocumentBlockId(block);
-            record.blockOffsetTop = rectOf(block).top - areaRect.top;
-          }
-          return record;
-        }
-
-        function validViewport(viewport) {
-          return viewport && typeof viewport === 'object' && Number.isFinite(Number(viewport.scrollTop));
-        }
-
-        function anchorViewport(viewport) {
-          const area = scrollArea();
-          if (!area) return;
-          const areaTop = rectOf(area).top;
-          const list = pages();
-          if (viewport.blockId) {
-            const fragments = liveFragments(viewport.blockId);
-            if (fragments.length) {
-              let chosen = fragments[0];
-              let best = Infinity;
-              for (const fragment of fragments) {
-                const distance = Math.abs(list.indexOf(pageOf(fragment)) - Number(viewport.pageIndex));
-                if (distance < best) {
-                  best = distance;
-                  chosen = fragment;
-                }
-              }
-              area.scrollTop += rectOf(chosen).top - areaTop - Number(viewport.blockOffsetTop || 0);
-              return;
-            }
-          }
-          const page = list[Number(viewport.pageIndex)];
-          if (page) {
-            area.scrollTop += rectOf(page).top - areaTop - Number(viewport.pageOffsetTop || 0);
-            return;
-          }
-          area.scrollTop = Number(viewport.scrollTop);
-          area.scrollLeft = Number(viewport.scrollLeft) || 0;
-        }
-
-        function restoreViewportExact(viewport, after = null) {
-          if (!validViewport(viewport)) throw new TypeError(`restoreViewportExact needs a viewport record, got ${describe(viewport)}`);
-          const area = scrollArea();
-          if (!area) return false;
-          area.scrollTop = Number(viewport.scrollTop);
-          area.scrollLeft = Number(viewport.scrollLeft) || 0;
-          frame(() => {
-            anchorViewport(viewport);
-            frame(() => {
-              anchorViewport(viewport);
-              if (isFn(after)) after();
-            });
-          });
-          return true;
-        }
-
-        function restoreEditorViewport(viewport) {
-          return restoreViewportExact(viewport, () => frame(() => frame(() => ensureCaretVisibleInEditor())));
-        }
-
-        function caretRect() {
-          const found = current();
-          if (!found) return null;
-          const range = doc().createRange();
-          range.setStart(found.range.endContainer, found.range.endOffset);
-          let rect = range.getBoundingClientRect();
-          if (!rect || (rect.width === 0 && rect.height === 0)) {
-            const rects = range.getClientRects();
-            rect = rects.length ? rects[0] : null;
-          }
-          if (!rect || (rect.width === 0 && rect.height === 0)) {
-            const block = directDocumentBlock(found.range.endContainer, found.range.endOffset);
-            rect = block ? rectOf(block) : null;
-          }
-          return rect;
-        }
-
-        function ensureCaretVisibleInEditor(edge = 2) {
-          const area = scrollArea();
-          const rect = caretRect();
-          if (!area || !rect) return false;
-          const box = rectOf(area);
-          const top = box.top + area.clientTop;
-          const left = box.left + area.clientLeft;
-          const bottom = top + area.clientHeight;
-          const right = left + area.clientWidth;
-          let moved = false;
-          if (rect.top < top + edge) {
-            area.scrollTop -= top + edge - rect.top;
-            moved = true;
-          } else if (rect.bottom > bottom - edge) {
-            area.scrollTop += rect.bottom - (bottom - edge);
-            moved = true;
-          }
-          if (rect.left < left + edge) {
-            area.scrollLeft -= left + edge - rect.left;
-            moved = true;
-          } else if (rect.right > right - edge) {
-            area.scrollLeft += rect.right - (right - edge);
-            moved = true;
-          }
-          return moved;
-        }
-
-        // ---- document-wide commands -------------------------------------------------------
-
-        const flowOnly = (box) => flowBlocks(box).filter((block) => !block.matches(NOT_FLOW));
-
-        function boxes() {
-          return pages().map(contentBox).filter(Boolean);
-        }
-
-        function selectAll() {
-          const list = boxes();
-          if (!list.length) return false;
-          const first = list[0];
-          const last = list[list.length - 1];
-          const ok = applySelection({ node: first, offset: 0 }, { node: last, offset: last.childNodes.length });
-          if (ok) {
-            remember();
-            queueRefresh();
-          }
-          return ok;
-        }
-
-        function placeCaret(position) {
-          if (!position || !applySelection(position, position)) return false;
-          remember();
-          ensureCaretVisibleInEditor();
-          queueRefresh();
-          return true;
-        }
-
-        function documentStart() {
-          for (const box of boxes()) {
-            const block = flowOnly(box)[0];
-            if (block) return placeCaret(textPositionInFragment(block, 0));
-          }
-          return false;
-        }
-
-        function documentEnd() {
-          const list = boxes();
-          for (let index = list.length - 1; index >= 0; index -= 1) {
-            const blocks = flowOnly(list[index]);
-            const block = blocks[blocks.length - 1];
-            if (block) return placeCaret(textPositionInFragment(block, Number.MAX_SAFE_INTEGER));
-          }
-          return false;
-        }
-
-        // Scrolls page `number` (1-based) to the top of the view.
-        function goToPage(number) {
-          const list = pages();
-          const wanted = Number(number);
-          if (!Number.isInteger(wanted) || wanted < 1 || wanted > list.length) return false;
-          if (isFn(options.onGoToPage)) options.onGoToPage(wanted - 1);
-          const area = scrollArea();
-          const page = pages()[wanted - 1];
-          if (!area || !page) return false;
-          area.scrollTop += rectOf(page).top - rectOf(area).top;
-          return true;
-        }
-
-        function parsePageNumber(text, count) {
-          const trimmed = String(text === null || text === undefined ? '' : text).trim();
-          if (!/^\d+$/.test(trimmed)) return null;
-          const number = Number(trimmed);
-          return number >= 1 && number <= count ? number : null;
-        }
-
-        // Asks for the page number in the in-page dialog; resolves with the
-        // page gone to, or null.
-        async function promptGoToPage() {
-          const ui = dialogs();
-          const count = pages().length;
-          if (!ui || !isFn(ui.prompt) || count < 1) return null;
-          const answer = await ui.prompt({
-            title: TEXTS.goToTitle,
-            text: TEXTS.goToField,
-            value: String(Math.min(currentPage(), count)),
-            placeholder: `1–${count}`,
-            okLabel: TEXTS.goToButton,
-          });
-          if (answer === null) return null;
-          const number = parsePageNumber(answer, count);
-          if (number === null) {
-            if (isFn(ui.alert)) await ui.alert(TEXTS.goToRange.replace('{count}', String(count)));
-            return null;
-          }
-          return goToPage(number) ? number : null;
-        }
-
-        // The 1-based page holding the caret, else the page nearest the
-        // middle of the view.
-        function currentPage() {
-          const list = pages();
-          const found = current();
-          const page = found ? pageOf(found.focus.node) : null;
-          if (page && list.includes(page)) return list.indexOf(page) + 1;
-          const area = scrollArea();
-          if (!area || !list.length) return 1;
-          const areaRect = rectOf(area);
-          const centre = (areaRect.top + areaRect.bottom) / 2;
-          let best = 0;
-          let distance = Infinity;
-          list.forEach((candidate, index) => {
-            const d = centreDistance(rectOf(candidate), centre);
-            if (d < distance) {
-              distance = d;
-              best = index;
-            }
-          });
-          return best + 1;
-        }
-
-        // ---- pointer selection across pages -------------------------------------------------
-
-        function refusedAt(node) {
-          const element = node && (node.nodeType === 1 ? node : node.parentNode);
-          if (!element || !element.closest) return true;
-          const refused = element.closest(REFUSED_TARGETS);
-          if (!refused || !boxOf(refused)) return false;
-          return !refused.closest(FIELD_SELECTOR) && !(refused.matches && refused.matches(FIELD_SELECTOR));
-        }
-
-        function caretFromPoint(x, y) {
-          const d = doc();
-          if (isFn(d.caretPositionFromPoint)) {
-            const position = d.caretPositionFromPoint(x, y);
-            if (position && position.offsetNode) return { node: position.offsetNode, offset: position.offset };
-          }
-          if (isFn(d.caretRangeFromPoint)) {
-            const range = d.caretRangeFromPoint(x, y);
-            if (range) return { node: range.startContainer, offset: range.startOffset };
-          }
-          return null;
-        }
-
-        // The text point under the pointer: in the content box under it, else
-        // the vertically nearest one; {node, offset, box} or null.
-        function textPointAt(x, y) {
-          const d = doc();
-          const hit = isFn(d.elementFromPoint) ? d.elementFromPoint(x, y) : null;
-          let box = hit ? boxOf(hit) : null;
-          if (!box) {
-            let best = Infinity;
-            for (const candidate of boxes()) {
-              const distance = centreDistance(rectOf(candidate), y);
-              if (distance < best) {
-                best = distance;
-                box = candidate;
-              }
-            }
-          }
-          if (!box) return null;
-          const rect = rectOf(box);
-          const cx = Math.min(Math.max(x, rect.left + 2), Math.max(rect.left + 2, rect.right - 2));
-          const cy = Math.min(Math.max(y, rect.top + 2), Math.max(rect.top + 2, rect.bottom - 2));
-          let point = caretFromPoint(cx, cy);
-          if (!point || boxOf(point.node) !== box) {
-            const blocks = flowOnly(box);
-            if (!blocks.length) return { node: box, offset: cy < (rect.top + rect.bottom) / 2 ? 0 : box.childNodes.length, box };
-            point = cy < (rect.top + rect.bottom) / 2
-              ? textPositionInFragment(blocks[0], 0)
-              : textPositionInFragment(blocks[blocks.length - 1], Number.MAX_SAFE_INTEGER);
-          }
-          if (refusedAt(point.node)) return null;
-          return { node: point.node, offset: point.offset, box };
-        }
-
-        function protectedTarget(target) {
-          return isFn(options.isProtected) ? options.isProtected(target) === true : false;
-        }
-
-        function onPointerDown(event) {
-          state.drag = null;
-          if (event.button !== 0 || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
-          const target = event.target;
-          const box = target ? boxOf(target) : null;
-          if (!box || protectedTarget(target) || refusedAt(target)) return;
-          const point = textPointAt(event.clientX, event.clientY);
-          if (!point) return;
-          if (state.cross) {
-            state.cross = null;
-            clearCrossPageSelectionHighlight();
-          }
-          state.drag = {
-            anchor: { node: point.node, offset: point.offset },
-            anchorBox: point.box,
-            crossed: false,
-            pointerId: event.pointerId,
-            focus: null,
-          };
-        }
-
-        function autoScroll(y) {
-          const area = scrollArea();
-          if (!area) return;
-          const rect = rectOf(area);
-          if (y < rect.top + EDGE_BAND) area.scrollTop -= Math.max(8, 0.45 * (rect.top + EDGE_BAND - y));
-          else if (y > rect.bottom - EDGE_BAND) area.scrollTop += Math.max(8, 0.45 * (y - (rect.bottom - EDGE_BAND)));
-        }
-
-        function onPointerMove(event) {
-          const drag = state.drag;
-          if (!drag || (drag.pointerId !== undefined && event.pointerId !== drag.pointerId)) return;
-          if (!(event.buttons & 1)) {
-            state.drag = null;
-            return;
-          }
-          const point = textPointAt(event.clientX, event.clientY);
-          if (!point) return;
-          if (!drag.crossed && point.box !== drag.anchorBox) drag.crossed = true;
-          if (!drag.crossed) return;
-          if (!connected(drag.anchor)) {
-            state.drag = null;
-            return;
-          }
-          drag.focus = { node: point.node, offset: point.offset };
-          if (isFn(event.preventDefault)) event.preventDefault();
-          applySelection(drag.anchor, drag.focus);
-          autoScroll(event.clientY);
-        }
-
-        function onPointerUp(event) {
-          const drag = state.drag;
-          state.drag = null;
-          if (!drag || !drag.crossed || !drag.focus || (drag.pointerId !== undefined && event.pointerId !== drag.pointerId)) return;
-          // The web view's own selection handling may still change the
-          // selection after release: set it again a few times.
-          const apply = () => {
-            if (state.drag || !connected(drag.anchor) || !connected(drag.focus)) return;
-            applySelection(drag.anchor, drag.focus);
-          };
-          apply();
-          frame(apply);
-          for (const delay of REAPPLY_DELAYS) scope.setTimeout(apply, delay);
-          scope.setTimeout(() => {
-            remember();
-            queueRefresh();
-          }, REAPPLY_DELAYS[REAPPLY_DELAYS.length - 1] + 1);
-        }
-
-        function onPointerCancel() {
-          state.drag = null;
-        }
-
-        // A native selection change the user made ends a held cross-page selection.
-        function onSelectionChange() {
-          if (state.cross && !state.drag && !sameSnapshot(nativeSnapshot(), state.nativeSeen)) {
-            state.cross = null;
-            state.nativeSeen = null;
-            clearCrossPageSelectionHighlight();
-          }
-          queueRefresh();
-        }
-
         // ---- keys and installation ---------------------------------------------------------
 
         function onRemember(event) {
@@ -1059,6 +513,19 @@
             if (active === api) active = null;
           };
         }
+
+        Object.assign(ctx, {
+          BLOCK_ID, CELL_ID, CROSS_PAGE_HIGHLIGHT, EDGE_BAND, FIELD_SELECTOR, LIST_TAGS, MARKER_ATTRIBUTE, NOT_FLOW,
+          REAPPLY_DELAYS, REFUSED_TARGETS, TEXTS, TEXT_FRAME_HIGHLIGHT, TOOLBAR_SELECTOR, ZERO_WIDTH_SPACE,
+          blockPoint, boxOf, caretAfterTab, cellPieces, collaborators, contentBox, continuesItem, describe, dialogs,
+          directDocumentBlock, doc, flowBlocks, flowContainerOf, followListPath, fragmentsOrHydrate, frame, frames,
+          hydrate, ids, install, installStyle, isFn, isGeneratedWrapper, isMarker, isTab, itemsOf, lengthBefore,
+          listPath, liveFragments, localTextOffset, logicalPointBookmark, moduleScope, onRemember,
+          onToolbarPointerDown, options, outerItems, pageDom, pageOf, pages, positionAcross, positions, records,
+          resolveByRecords, restoreLogicalPoint, scope, scrollArea, stack, state, tagOf, textLength,
+          textPositionInFragment, validPoint,
+        });
+        for (const part of parts) Object.assign(ctx, part.attach(ctx));
 
         const api = {
           captureLogicalSelection,

@@ -21,13 +21,16 @@
 
   root.OrlixModules.define('OrlixDocumentSession', {
     version: '1.0.0',
-    needs: ['OrlixDocumentHistory', 'OrlixDocumentRecovery', 'OrlixDocumentWordCount'],
+    needs: ['OrlixDocumentHistory', 'OrlixDocumentRecovery', 'OrlixDocumentWordCount', 'OrlixDocumentPageDom',
+      'OrlixDocumentFrames'],
     optional: [],
     create(collaborators, scope) {
       const {
         OrlixDocumentHistory: historyModule,
         OrlixDocumentRecovery: recoveryModule,
         OrlixDocumentWordCount: counter,
+        OrlixDocumentPageDom: pageDom,
+        OrlixDocumentFrames: frames,
       } = collaborators;
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -298,7 +301,7 @@
           pending.cancel();
           const list = pages();
           const indexes = [];
-          const pageOf = (node) => (node && isFn(node.closest) ? node.closest('section.doc-page') : null);
+          const pageOf = (node) => pageDom.pageOf(node);
           for (const box of Array.from(affected || [])) {
             const index = list.indexOf(pageOf(box));
             if (index >= 0) indexes.push(index);
@@ -314,7 +317,7 @@
           const first = indexes.length ? Math.min(...indexes) : -1;
           const last = indexes.length ? Math.max(...indexes) : -1;
           const touched = first >= 0 ? list.slice(first, last + 1) : [];
-          const boxes = touched.map((page) => page.querySelector(':scope > .page-content')).filter(Boolean);
+          const boxes = touched.map((page) => pageDom.contentBox(page)).filter(Boolean);
           if (isFn(options.presentFragments)) for (const box of boxes) options.presentFragments(box);
           const controller = options.pagination;
           if (controller && first >= 0) {
@@ -346,7 +349,7 @@
             markDirty(true);
           }
           const frame = isFn(options.requestFrame) ? options.requestFrame
-            : (isFn(scope.requestAnimationFrame) ? (callback) => scope.requestAnimationFrame(callback) : (callback) => timers.setTimeout(callback, 16));
+            : (callback) => frames.frame(callback);
           const reflow = isFn(options.reflow) ? options.reflow() : null;
           if (reflow && isFn(reflow.balanceAfterLocalChange) && boxes.length) {
             frame(() => {
@@ -647,7 +650,7 @@
           const list = pages();
           const dehydrated = isFn(options.isDehydrated) && list.some((page) => options.isDehydrated(page));
           if (dehydrated && options.pagination) return counter.countHtml(options.pagination.serialize(), doc());
-          const boxes = list.map((page) => page.querySelector('.page-content')).filter(Boolean);
+          const boxes = list.map((page) => pageDom.contentBox(page)).filter(Boolean);
           return counter.countNodes(boxes);
         }
 
@@ -692,7 +695,7 @@
           const left = deadline && isFn(deadline.timeRemaining) ? deadline.timeRemaining() : WORD_COUNT_SLICE_MS;
           const result = pageCounter.count({ budgetMs: Math.max(2, Math.min(WORD_COUNT_SLICE_MS, left)), clock });
           if (result.words === null) {
-            state.wordIdle = scope.requestIdleCallback(countInSlices, { timeout: WORD_COUNT_IDLE_TIMEOUT_MS });
+            state.wordIdle = frames.idle(countInSlices, { timeout: WORD_COUNT_IDLE_TIMEOUT_MS });
             return;
           }
           const d = doc();
@@ -701,12 +704,12 @@
 
         function scheduleWordCount() {
           if (state.wordTimer !== null) timers.clearTimeout(state.wordTimer);
-          if (state.wordIdle !== null && isFn(scope.cancelIdleCallback)) scope.cancelIdleCallback(state.wordIdle);
+          if (state.wordIdle !== null) frames.cancelIdle(state.wordIdle);
           state.wordIdle = null;
           const wait = Math.max(700, historyModule.reflowDelay(pageCount()) + 220);
           state.wordTimer = timers.setTimeout(() => {
             state.wordTimer = null;
-            if (isFn(scope.requestIdleCallback)) state.wordIdle = scope.requestIdleCallback(countInSlices, { timeout: WORD_COUNT_IDLE_TIMEOUT_MS });
+            if (frames.hasIdle()) state.wordIdle = frames.idle(countInSlices, { timeout: WORD_COUNT_IDLE_TIMEOUT_MS });
             else refreshWordCount();
           }, wait);
         }

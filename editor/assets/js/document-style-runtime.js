@@ -24,15 +24,19 @@
 
   root.OrlixModules.define('OrlixDocumentStyles', {
     version: '1.0.0',
-    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentStyleDefaults', 'OrlixDocumentOutlineNumbering'],
+    needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentStyleDefaults', 'OrlixDocumentOutlineNumbering', 'OrlixDocumentPageDom'],
     optional: ['OrlixDocumentStructureRepair'],
     create({
       OrlixDocumentUnits: units,
       OrlixDocumentIds: ids,
       OrlixDocumentStyleDefaults: defaults,
       OrlixDocumentOutlineNumbering: outline,
+      OrlixDocumentPageDom: pageDom,
       OrlixDocumentStructureRepair: repair,
     }) {
+      // Style rules apply inside pages, by the page's class (no more specific
+      // than the class, so rules written after them still win).
+      const PAGE = `.${pageDom.PAGE_CLASS}`;
       const INHERITABLE = defaults.STYLE_INHERITABLE_PROPS;
       const IDENTITY = ['type', 'displayName', 'tag', 'basedOn', 'nextStyle', 'linkedStyle', 'outlineLevel', 'numberingLevel', 'autoUpdate', '_explicit'];
       const TEXT_BLOCKS = 'p,h1,h2,h3,h4,h5,h6,blockquote';
@@ -194,15 +198,15 @@
           const resolved = resolveDefinition(map, name);
           const selector = cssEscape(name);
           if (resolved.type === 'character') {
-            rules.push(`.doc-page [data-doc-character-style="${selector}"] { ${body(cssDeclarations(resolved, options))} }`);
+            rules.push(`${PAGE} [data-doc-character-style="${selector}"] { ${body(cssDeclarations(resolved, options))} }`);
           } else {
-            rules.push(`.doc-page [data-doc-style="${selector}"] { ${body(cssDeclarations(resolved, options))} }`);
+            rules.push(`${PAGE} [data-doc-style="${selector}"] { ${body(cssDeclarations(resolved, options))} }`);
           }
         }
         for (const part of ['header', 'footer']) {
           if (!has(map, part)) continue;
           const resolved = resolveDefinition(map, part);
-          rules.push(`.doc-page > .page-${part} > :not([data-doc-style]) { ${body(cssDeclarations(resolved, options))} }`);
+          rules.push(`${PAGE} > .page-${part} > :not([data-doc-style]) { ${body(cssDeclarations(resolved, options))} }`);
         }
         return rules.join('\n');
       }
@@ -379,7 +383,7 @@
           for (const numbered of Array.from(target.querySelectorAll('[data-heading-number]'))) numbered.removeAttribute('data-heading-number');
           const model = getModel();
           if (!model) return 0;
-          const elements = Array.from(target.querySelectorAll('.page-content [data-doc-style]'))
+          const elements = Array.from(target.querySelectorAll(`${pageDom.CONTENT_SELECTOR} [data-doc-style]`))
             .filter((element) => element.matches('p,h1,h2,h3,h4,h5,h6,blockquote,li'));
           const labels = headingLabels(elements, modelStyles(), model.outlineNumbering);
           for (const [element, label] of labels) element.setAttribute('data-heading-number', label);

@@ -12,9 +12,12 @@
 
   root.OrlixModules.define('OrlixEditorRibbon', {
     version: '1.0.0',
-    needs: ['OrlixModules', 'OrlixEditorRibbonLayout', 'OrlixEditorRibbonIcons', 'OrlixEditorKeymap'],
+    needs: ['OrlixModules', 'OrlixEditorRibbonLayout', 'OrlixEditorRibbonIcons', 'OrlixEditorKeymap', 'OrlixDocumentFrames'],
     optional: [],
-    create({ OrlixModules: modules, OrlixEditorRibbonLayout: ribbonLayout, OrlixEditorRibbonIcons: icons, OrlixEditorKeymap: keymap }, scope) {
+    create({
+      OrlixModules: modules, OrlixEditorRibbonLayout: ribbonLayout, OrlixEditorRibbonIcons: icons, OrlixEditorKeymap: keymap,
+      OrlixDocumentFrames: frames,
+    }, scope) {
       const { describe } = modules;
       const isFn = (value) => typeof value === 'function';
 
@@ -464,8 +467,7 @@
             pending = false;
             try { refresh(); } catch (error) { scope.console.warn('[Orlix Write] Ribbon state:', error); }
           };
-          if (isFn(scope.requestIdleCallback)) scope.requestIdleCallback(run, { timeout: 150 });
-          else scope.setTimeout(run, 16);
+          frames.idle(run, { timeout: 150 });
         }
 
         // Writes every label, caption, tooltip and tab name in the current

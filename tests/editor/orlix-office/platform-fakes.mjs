@@ -5,6 +5,9 @@ import { loadEditorScripts } from '../load.mjs';
 
 export const PLATFORM_SCRIPTS = [
   'editor/assets/js/orlix-office/platform-config.js',
+  'editor/assets/js/orlix-office/platform-bytes.js',
+  'editor/assets/js/orlix-office/platform-options.js',
+  'editor/assets/js/orlix-office/platform-browser.js',
   'editor/assets/js/orlix-office/platform.js',
   'editor/assets/js/orlix-office/suite-services.js',
 ];

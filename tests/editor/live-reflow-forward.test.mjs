@@ -27,6 +27,10 @@ function setUp({ pageCount = 3, firstPageBlocks = 12, caretBlock = null } = {}) 
   const scope = loadEditorScripts([
     ...DOCUMENT_MODULE_FILES,
     'editor/assets/js/document-paragraph-split.js',
+    'editor/assets/js/document-live-reflow-boxes.js',
+    'editor/assets/js/document-live-reflow-forward.js',
+    'editor/assets/js/document-live-reflow-underflow.js',
+    'editor/assets/js/document-live-reflow-virtual.js',
     'editor/assets/js/document-live-reflow.js',
   ], globals);
   const { document } = scope;
@@ -72,7 +76,7 @@ function setUp({ pageCount = 3, firstPageBlocks = 12, caretBlock = null } = {}) 
   const reflow = scope.OrlixDocumentLiveReflow.create({
     layout: () => engine,
     stack: () => stack,
-    collector: { canonicalBlocks: () => [], canonicalBlocksFromNodes: (nodes) => nodes },
+    collector: { canonicalBlocks: () => [], canonicalBlocksFromNodes: (nodes) => nodes, serializeCanonicalBlocks: () => '' },
     now: () => { clock += 4; return clock; },
     requestFrame: (callback) => { frames.push(callback); return frames.length; },
     cancelFrame: () => {},
@@ -83,7 +87,7 @@ function setUp({ pageCount = 3, firstPageBlocks = 12, caretBlock = null } = {}) 
     return ran;
   };
   const layout = () => boxes().map((box) => Array.from(box.children).map((child) => child.getAttribute('data-doc-block-id')));
-  return { reflow, boxes, layout, runFrames, frames, restored };
+  return { reflow, boxes, layout, runFrames, frames, restored, engine, document };
 }
 
 describe('forward balancing slices', () => {
@@ -117,4 +121,25 @@ describe('forward balancing slices', () => {
       assert.deepEqual([...new Set(restored)], expected);
     });
   }
+
+  it('checks only the pages a run changed, and the page after each, for what still overflows', () => {
+    const { reflow, boxes, runFrames, engine, document } = setUp({ pageCount: 8, firstPageBlocks: 5 });
+    // Page 7 overflows on its own: no run of this test touches it.
+    for (let i = 0; i < 5; i += 1) {
+      const figure = document.createElement('figure');
+      figure.setAttribute('data-doc-block-id', `far${i}`);
+      boxes()[6].appendChild(figure);
+    }
+    const measured = new Set();
+    const overflows = engine.overflows;
+    engine.overflows = (box) => { measured.add(boxes().indexOf(box)); return overflows(box); };
+    let distributions = 0;
+    engine.distributeBlocks = () => { distributions += 1; return true; };
+    reflow.balanceLiveOverflowForward(boxes()[0]);
+    runFrames();
+    assert.deepEqual(boxes().slice(0, 2).map((box) => box.children.length), [3, 2], 'the run moved two blocks to page 2');
+    assert.equal(distributions, 0, 'an overflow the run did not make starts no full layout');
+    assert.equal(measured.has(6), false, 'page 7 is never measured');
+    assert.equal(boxes()[6].children.length, 5);
+  });
 });
