@@ -9,25 +9,13 @@
 
   const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
-  // Host rejections are plain texts; callers get Error objects with that text.
-  function hostCall(scope) {
-    return async (name, args) => {
-      try {
-        return await scope.__VELAR__.core.invoke(name, args);
-      } catch (error) {
-        if (error && typeof error.message === 'string') throw error;
-        throw new Error(String(error));
-      }
-    };
-  }
-
   root.OrlixModules.define('OrlixWriteVelar', {
     version: '1.0.0',
-    needs: ['OrlixOfficePlatform'],
+    needs: ['OrlixOfficePlatform', 'OrlixVelarEvidence'],
     optional: ['OrlixWebPlatformConfig', 'OrlixSha256', 'OrlixEvidenceReport', 'OrlixI18n'],
     create({
       OrlixOfficePlatform: platform, OrlixWebPlatformConfig: appConfig, OrlixSha256: hash,
-      OrlixEvidenceReport: report, OrlixI18n: i18n,
+      OrlixEvidenceReport: report, OrlixI18n: i18n, OrlixVelarEvidence: host,
     }, scope) {
       const APP_NAME = 'Orlix Write';
       const FORMAT = 'owrite';
@@ -39,7 +27,7 @@
         m4a: 'audio/mp4',
         ogg: 'audio/ogg',
       });
-      const invoke = hostCall(scope);
+      const invoke = host.invoke;
       const log = (message, error) => { if (scope.console) scope.console.error(message, error); };
 
       const describe = root.OrlixModules.describe;

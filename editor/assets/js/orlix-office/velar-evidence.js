@@ -32,6 +32,9 @@
         // The record of a project file the host read or wrote under `token`,
         // checked by the host from the file's bytes.
         checkProject: (token) => invoke('evidence_check_project', { token }),
+        // Any host command, its rejection made an Error (the desktop bridge
+        // calls the host through this too).
+        invoke,
       });
     },
   });
