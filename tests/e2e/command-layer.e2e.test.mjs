@@ -11,13 +11,16 @@ import { installPageHelpers } from './editing-helpers.mjs';
 
 const TWO_PARAGRAPHS = '<p data-doc-block-id="a">alpha beta</p><p data-doc-block-id="b">gamma delta</p>';
 
+async function startWithTwoParagraphs() {
+  const app = await startApp();
+  await installPageHelpers(app);
+  await app.run((html) => window.__edit.load(html), TWO_PARAGRAPHS);
+  return app;
+}
+
 describe('the keymap in the real engine', () => {
   let app;
-  before(async () => {
-    app = await startApp();
-    await installPageHelpers(app);
-    await app.run((html) => window.__edit.load(html), TWO_PARAGRAPHS);
-  });
+  before(async () => { app = await startWithTwoParagraphs(); });
   after(async () => { if (app) await app.close(); });
 
   // The commands' work is stood in for while keys are pressed, so Ctrl+O and
@@ -91,11 +94,7 @@ describe('the keymap in the real engine', () => {
 
 describe('the ribbon in the real engine', () => {
   let app;
-  before(async () => {
-    app = await startApp();
-    await installPageHelpers(app);
-    await app.run((html) => window.__edit.load(html), TWO_PARAGRAPHS);
-  });
+  before(async () => { app = await startWithTwoParagraphs(); });
   after(async () => { if (app) await app.close(); });
 
   const panelBox = () => {

@@ -275,7 +275,7 @@
           const factory = widgets.get(item.widget);
           if (!factory) return null;
           const made = factory(item, {
-            button: (spec, label, onClick) => buttonFor(spec, label, onClick),
+            button: (described, label, onClick) => buttonFor(described, label, onClick),
             keepCaret,
             placeUnder,
             closeMenus,
