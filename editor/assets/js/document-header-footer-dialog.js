@@ -21,22 +21,52 @@
     apply: 'Apply',
     cancel: 'Cancel',
   });
-  const EDITOR_LABELS = Object.freeze({
-    header: { html: 'Header', firstHtml: 'First page header', evenHtml: 'Even page header' },
-    footer: { html: 'Footer', firstHtml: 'First page footer', evenHtml: 'Even page footer' },
+  // The catalog key of each text above.
+  const TEXT_KEYS = Object.freeze({
+    title: 'headerFooterTitle',
+    header: 'headerFooterHeader',
+    footer: 'headerFooterFooter',
+    linkToPrevious: 'headerFooterLinkToPrevious',
+    differentFirstPage: 'headerFooterDifferentFirstPage',
+    differentOddEven: 'headerFooterDifferentOddEven',
+    linkedNote: 'headerFooterLinkedNote',
+    apply: 'dialogApply',
+    cancel: 'dialogCancel',
   });
-  const TOOLBAR = Object.freeze([['bold', 'Bold'], ['italic', 'Italic'], ['underline', 'Underline'], ['page', 'Page number']]);
+  // [catalog key, English text] of each editor's caption.
+  const EDITOR_LABELS = Object.freeze({
+    header: {
+      html: ['headerFooterHeader', 'Header'],
+      firstHtml: ['headerFooterFirstPageHeader', 'First page header'],
+      evenHtml: ['headerFooterEvenPageHeader', 'Even page header'],
+    },
+    footer: {
+      html: ['headerFooterFooter', 'Footer'],
+      firstHtml: ['headerFooterFirstPageFooter', 'First page footer'],
+      evenHtml: ['headerFooterEvenPageFooter', 'Even page footer'],
+    },
+  });
+  // [command, catalog key, English text]
+  const TOOLBAR = Object.freeze([
+    ['bold', 'commandFormatBold', 'Bold'], ['italic', 'commandFormatItalic', 'Italic'],
+    ['underline', 'commandFormatUnderline', 'Underline'], ['page', 'commandInsertPageNumber', 'Page number'],
+  ]);
   const SHORTCUTS = Object.freeze({ b: 'bold', i: 'italic', u: 'underline' });
 
   root.OrlixModules.define('OrlixDocumentHeaderFooterDialog', {
     version: '1.0.0',
     needs: ['OrlixDocumentPageSetup', 'OrlixDocumentHeaderFooterEditing', 'OrlixUiDialogs'],
-    optional: [],
+    optional: ['OrlixI18n'],
     create({
       OrlixDocumentPageSetup: pageSpecs,
       OrlixDocumentHeaderFooterEditing: editing,
       OrlixUiDialogs: uiDialogs,
+      OrlixI18n: i18n,
     }, scope) {
+      const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
+      // One of the dialog's texts in the interface language (the dialog is
+      // built anew each time it opens).
+      const text = (name) => tr(TEXT_KEYS[name], TEXT[name]);
       const describe = root.OrlixModules.describe;
       const doc = () => scope.document;
       let context = null;
@@ -117,12 +147,12 @@
         return node;
       }
 
-      function checkbox(name, text) {
+      function checkbox(name, caption) {
         const label = element('label', 'hf-dialog-check');
         const input = element('input');
         input.type = 'checkbox';
         input.name = name;
-        label.append(input, doc().createTextNode(` ${text}`));
+        label.append(input, doc().createTextNode(` ${caption}`));
         return { label, input };
       }
 
@@ -131,20 +161,20 @@
         const { kind } = state;
         const box = element('fieldset', 'hf-dialog-part');
         box.dataset.hfPart = kind;
-        const legend = element('legend', 'hf-dialog-legend', TEXT[kind]);
+        const legend = element('legend', 'hf-dialog-legend', text(kind));
         const checks = element('div', 'hf-dialog-checks');
-        const link = checkbox(`${kind}-linkToPrevious`, TEXT.linkToPrevious);
+        const link = checkbox(`${kind}-linkToPrevious`, text('linkToPrevious'));
         link.input.checked = state.linked;
         link.input.disabled = state.first;
         const flags = {};
-        for (const flag of FLAGS) flags[flag] = checkbox(`${kind}-${flag}`, TEXT[flag]);
+        for (const flag of FLAGS) flags[flag] = checkbox(`${kind}-${flag}`, text(flag));
         checks.append(link.label, flags.differentFirstPage.label, flags.differentOddEven.label);
-        const note = element('p', 'hf-dialog-note', TEXT.linkedNote);
+        const note = element('p', 'hf-dialog-note', text('linkedNote'));
         const editors = {};
         const fields = element('div', 'hf-dialog-editors');
         for (const key of VARIANTS) {
           const field = element('div', 'hf-dialog-field');
-          const caption = element('span', 'hf-dialog-caption', EDITOR_LABELS[kind][key]);
+          const caption = element('span', 'hf-dialog-caption', tr(...EDITOR_LABELS[kind][key]));
           caption.id = `hfDialog-${kind}-${key}`;
           const editor = element('div', 'hf-dialog-editor');
           editor.dataset.hfVariant = key;
@@ -244,7 +274,7 @@
         tabs.setAttribute('role', 'tablist');
         const tabButtons = {};
         for (const kind of KINDS) {
-          const tab = element('button', 'hf-dialog-tab', TEXT[kind]);
+          const tab = element('button', 'hf-dialog-tab', text(kind));
           tab.type = 'button';
           tab.dataset.hfTab = kind;
           tab.setAttribute('role', 'tab');
@@ -271,8 +301,8 @@
           if (done) parts[current].touched = true;
           return done;
         };
-        for (const [name, text] of TOOLBAR) {
-          const button = element('button', 'hf-dialog-tool', text);
+        for (const [name, key, fallback] of TOOLBAR) {
+          const button = element('button', 'hf-dialog-tool', tr(key, fallback));
           button.type = 'button';
           button.dataset.hfCommand = name;
           // The editor keeps its selection while the toolbar is used.
@@ -319,12 +349,12 @@
 
         const first = parts[focus].editors.html;
         return uiDialogs.formDialog({
-          title: TEXT.title,
+          title: text('title'),
           className: 'hf-dialog',
           panelClassName: 'hf-dialog-form',
           body: listen,
-          cancelLabel: TEXT.cancel,
-          submitLabel: TEXT.apply,
+          cancelLabel: text('cancel'),
+          submitLabel: text('apply'),
           focus: editable(first) ? first : null,
           // The opened part, and any other part the user changed.
           submit: () => {
@@ -343,6 +373,7 @@
         KINDS,
         VARIANTS,
         TEXT,
+        TEXT_KEYS,
         partState,
         storePart,
         open,

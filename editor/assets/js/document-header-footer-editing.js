@@ -10,6 +10,7 @@
   'use strict';
 
   const LABEL = 'Header and footer changed';
+  const LABEL_KEY = 'historyHeaderFooterChanged';
   const KINDS = Object.freeze(['header', 'footer']);
   const KEPT_TAGS = new Set(['b', 'strong', 'i', 'em', 'u', 'span', 'br', 'div', 'p', 'img', 'table', 'thead', 'tbody', 'tfoot', 'tr', 'td', 'th']);
   // Elements whose content is code or markup, never text to show.
@@ -28,10 +29,13 @@
   // the edit's own toolbar.
   const KEEP_OPEN = '.ribbon-tab, #ribbonPanelHome, .hf-inline-toolbar, .orlix-ui-dialog-layer, #orlix-velar-select-popup';
   const NOT_A_START = '.page-footnotes, [data-doc-object-id], a, button, input, select, textarea, .hf-inline-toolbar';
+  // [command, catalog key, English text]
   const TOOLBAR = Object.freeze([
-    ['bold', 'Bold'], ['italic', 'Italic'], ['underline', 'Underline'],
-    ['page', 'Page number'], ['settings', 'Settings'], ['close', 'Close'],
+    ['bold', 'commandFormatBold', 'Bold'], ['italic', 'commandFormatItalic', 'Italic'],
+    ['underline', 'commandFormatUnderline', 'Underline'], ['page', 'commandInsertPageNumber', 'Page number'],
+    ['settings', 'headerFooterSettings', 'Settings'], ['close', 'dialogClose', 'Close'],
   ]);
+  const KIND_NAMES = Object.freeze({ header: ['headerFooterHeader', 'Header'], footer: ['headerFooterFooter', 'Footer'] });
 
   // The declarations of a style attribute that may stay on header markup.
   function filterStyle(text) {
@@ -129,9 +133,10 @@
   root.OrlixModules.define('OrlixDocumentHeaderFooterEditing', {
     version: '1.0.0',
     needs: ['OrlixDocumentPageSetup', 'OrlixDocumentPageDom'],
-    optional: [],
-    create({ OrlixDocumentPageSetup: pageSpecs, OrlixDocumentPageDom: pageDom }, scope) {
+    optional: ['OrlixI18n'],
+    create({ OrlixDocumentPageSetup: pageSpecs, OrlixDocumentPageDom: pageDom, OrlixI18n: i18n }, scope) {
       const doc = () => scope.document;
+      const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
       let context = null;
       const profile = () => context;
       const model = () => (profile() ? profile().getModel() : null);
@@ -176,20 +181,30 @@
         bar.className = 'hf-inline-toolbar';
         bar.setAttribute('data-doc-generated', 'hf-toolbar');
         bar.setAttribute('role', 'toolbar');
-        bar.setAttribute('aria-label', kind === 'header' ? 'Header' : 'Footer');
+        bar.dataset.hfKind = kind;
         bar.setAttribute('contenteditable', 'false');
-        for (const [command, text] of TOOLBAR) {
+        for (const [command] of TOOLBAR) {
           const button = doc().createElement('button');
           button.type = 'button';
           button.className = 'hf-inline-button';
           button.dataset.hfCommand = command;
-          button.textContent = text;
           button.addEventListener('pointerdown', (event) => event.preventDefault());
           button.addEventListener('mousedown', (event) => event.preventDefault());
           button.addEventListener('click', () => toolbarCommand(command));
           bar.appendChild(button);
         }
+        labelToolbar(bar);
         return bar;
+      }
+
+      // The toolbar's name and buttons in the interface language; an open
+      // edit's toolbar is labelled again when the language changes.
+      function labelToolbar(bar) {
+        bar.setAttribute('aria-label', tr(...KIND_NAMES[bar.dataset.hfKind]));
+        for (const [command, key, fallback] of TOOLBAR) {
+          const button = bar.querySelector(`[data-hf-command="${command}"]`);
+          if (button) button.textContent = tr(key, fallback);
+        }
       }
 
       // Starts editing the header or footer of a page. Returns false when the
@@ -294,12 +309,12 @@
       function record() {
         const s = session();
         if (s && typeof s.pushHistory === 'function') {
-          s.pushHistory(LABEL);
+          s.pushHistory(tr(LABEL_KEY, LABEL));
           if (typeof s.markDirty === 'function') s.markDirty(true);
           return;
         }
         if (profile() && typeof profile().markDirty === 'function') profile().markDirty(true);
-        doc().dispatchEvent(new scope.CustomEvent('orlix:layout-command', { detail: { label: LABEL } }));
+        doc().dispatchEvent(new scope.CustomEvent('orlix:layout-command', { detail: { label: tr(LABEL_KEY, LABEL) } }));
       }
 
       function editorRange() {
@@ -406,11 +421,20 @@
         context = editor;
         d.addEventListener('dblclick', onDoubleClick, true);
         d.addEventListener('pointerdown', onPointerDown, true);
+        if (typeof scope.addEventListener === 'function') {
+          scope.addEventListener('orlix:locale-changed', () => {
+            if (active) {
+              labelToolbar(active.toolbar);
+              active.placeToolbar();
+            }
+          });
+        }
         return true;
       }
 
       return {
         LABEL,
+        LABEL_KEY,
         sanitizeHeaderFooterHtml: (html, document = doc()) => sanitizeHeaderFooterHtml(html, document),
         filterStyle,
         ownerIndex,

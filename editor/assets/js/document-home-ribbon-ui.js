@@ -9,13 +9,12 @@
 
   const QUICK_STYLES = Object.freeze(['normal', 'title', 'heading1', 'heading2', 'heading3']);
   const TOGGLES = Object.freeze(['bold', 'italic', 'underline', 'strikethrough', 'subscript', 'superscript']);
-  const CASES = Object.freeze([['lower', 'lowercase'], ['upper', 'UPPERCASE'], ['title', 'Capitalize Each Word']]);
   const NO_MORE_STYLES = 'No additional styles';
   root.OrlixModules.define('OrlixDocumentHomeRibbonUI', {
     version: '1.0.0',
     needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixDocumentFormatting', 'OrlixDocumentModel',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentPageDom'],
-    optional: [],
+    optional: ['OrlixI18n'],
     create({
       OrlixDocumentStyles: styleModule,
       OrlixDocumentEditCommit: commits,
@@ -24,8 +23,18 @@
       OrlixDocumentStyleEditorUI: styleEditor,
       OrlixDocumentHeaderFooterEditing: headerFooter,
       OrlixDocumentPageDom: pageDom,
+      OrlixI18n: i18n,
     }, scope) {
       const doc = () => scope.document;
+      const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
+      const locale = () => (i18n ? i18n.locale : 'en');
+      // Writers of the widgets' texts in the interface language, run again
+      // when the language changes.
+      const labellers = [];
+      function labelled(write) {
+        labellers.push(write);
+        write();
+      }
       let context = null;
       const profile = () => context;
       const model = () => (profile() ? profile().getModel() : null);
@@ -166,9 +175,11 @@
         const family = doc().createElement('select');
         family.id = item.id;
         family.className = 'home-font-family';
-        const label = context.commands().label('format.font');
-        family.title = label;
-        family.setAttribute('aria-label', label);
+        labelled(() => {
+          const label = context.commands().label('format.font');
+          family.title = label;
+          family.setAttribute('aria-label', label);
+        });
         fieldKeepsSelection(family);
         family.addEventListener('change', () => run('format.font', family.value));
         fillFonts(family);
@@ -198,8 +209,6 @@
         size.type = 'text';
         size.inputMode = 'decimal';
         const label = context.commands().label('format.size');
-        size.title = label;
-        size.setAttribute('aria-label', label);
         fieldKeepsSelection(size);
         size.addEventListener('change', () => {
           const value = Number(String(size.value).replace(',', '.'));
@@ -216,7 +225,6 @@
         list.className = 'ribbon-menu-list';
         list.id = `${item.id}Menu`;
         list.setAttribute('role', 'menu');
-        list.setAttribute('aria-label', label);
         list.hidden = true;
         const opener = tools.button({ id: `${item.id}Button`, size: 'small' }, label, () => {
           if (!list.hidden) {
@@ -248,7 +256,14 @@
           opener.setAttribute('aria-expanded', 'true');
         });
         opener.classList.add('has-menu', 'home-font-size-opener');
-        opener.title = label;
+        labelled(() => {
+          const text = context.commands().label('format.size');
+          size.title = text;
+          size.setAttribute('aria-label', text);
+          list.setAttribute('aria-label', text);
+          opener.relabel(text);
+          opener.title = text;
+        });
         opener.setAttribute('aria-haspopup', 'menu');
         opener.setAttribute('aria-expanded', 'false');
         tools.registerPopup({
@@ -296,14 +311,14 @@
         const m = model();
         const runtime = styles();
         if (!m || !runtime) return;
-        const key = JSON.stringify(m.styles);
+        const key = `${locale()} ${JSON.stringify(m.styles)}`;
         if (key === tilesKey) return;
         tilesKey = key;
         for (const tile of gallery.querySelectorAll('.style-tile')) {
           const name = tile.dataset.style;
           const resolved = runtime.resolvedStyleDefinition(name);
           const sample = tile.querySelector('.style-tile-sample');
-          const title = (m.styles[name] && m.styles[name].displayName) || name;
+          const title = styleModule.shownStyleName(name, m.styles[name]);
           sample.textContent = title;
           sample.style.fontFamily = styleModule.cssDeclarations(resolved).find(([p]) => p === 'font-family')[1];
           sample.style.fontWeight = String(resolved.fontWeight || '400');
@@ -323,6 +338,7 @@
         gallery.className = 'style-gallery';
         gallery.id = item.id;
         gallery.append(...QUICK_STYLES.map(styleTile));
+        labellers.push(() => refreshTiles(gallery));
         return {
           element: gallery,
           refresh() {
@@ -341,8 +357,8 @@
       function moreStyles() {
         const m = model();
         const names = m ? Object.keys(m.styles).filter((name) => m.styles[name].type !== 'character' && !QUICK_STYLES.includes(name)) : [];
-        if (!names.length) return [{ text: NO_MORE_STYLES, disabled: true }];
-        return names.map((name) => ({ command: 'style.apply', args: name, text: m.styles[name].displayName || name }));
+        if (!names.length) return [{ text: tr('noAdditionalStyles', NO_MORE_STYLES), disabled: true }];
+        return names.map((name) => ({ command: 'style.apply', args: name, text: styleModule.shownStyleName(name, m.styles[name]) }));
       }
 
       function manageStyles() {
@@ -388,6 +404,11 @@
         ribbon.defineWidget('fontSize', withTools(fontSizeWidget));
         ribbon.defineWidget('styleGallery', withTools(styleGalleryWidget));
         ribbon.defineEntries('moreStyles', moreStyles);
+        if (typeof scope.addEventListener === 'function') {
+          scope.addEventListener('orlix:locale-changed', () => {
+            for (const write of labellers) write();
+          });
+        }
         return true;
       }
 

@@ -18,12 +18,26 @@
     sectionBreak: 'Section break inserted',
     headerFooter: 'Header and footer changed',
   });
+  // The catalog key of each history label above.
+  const LABEL_KEYS = Object.freeze({
+    margins: 'historyMarginsChanged',
+    section: 'historySectionSettingsChanged',
+    columns: 'historyColumnsChanged',
+    pageBreak: 'historyPageBreakInserted',
+    sectionBreak: 'historySectionBreakInserted',
+    headerFooter: 'historyHeaderFooterChanged',
+  });
   const MARGIN_PRESETS = [['normal', 'Normal'], ['narrow', 'Narrow'], ['wide', 'Wide']];
   const SIZES = ['A4', 'Letter', 'Legal', 'A5', 'A3'];
-  const START_TYPES = [['next-page', 'Next page'], ['continuous', 'Continuous'], ['odd-page', 'Odd page'], ['even-page', 'Even page']];
+  // [value, catalog key, English text]
+  const START_TYPES = [
+    ['next-page', 'sectionStartNextPage', 'Next page'], ['continuous', 'sectionStartContinuous', 'Continuous'],
+    ['odd-page', 'sectionStartOddPage', 'Odd page'], ['even-page', 'sectionStartEvenPage', 'Even page'],
+  ];
   const POSITION_LABELS = {
-    'top-left': 'Top left', 'top-center': 'Top center', 'top-right': 'Top right',
-    'bottom-left': 'Bottom left', 'bottom-center': 'Bottom center', 'bottom-right': 'Bottom right',
+    'top-left': ['pageNumberTopLeft', 'Top left'], 'top-center': ['pageNumberTopCenter', 'Top center'],
+    'top-right': ['pageNumberTopRight', 'Top right'], 'bottom-left': ['pageNumberBottomLeft', 'Bottom left'],
+    'bottom-center': ['pageNumberBottomCenter', 'Bottom center'], 'bottom-right': ['pageNumberBottomRight', 'Bottom right'],
   };
   const FORMAT_LABELS = { decimal: '1, 2, 3', 'lower-roman': 'i, ii, iii', 'upper-roman': 'I, II, III', 'lower-alpha': 'a, b, c', 'upper-alpha': 'A, B, C' };
 
@@ -31,7 +45,7 @@
     version: '1.0.0',
     needs: ['OrlixModules', 'OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit',
       'OrlixDocumentHeaderFooterDialog', 'OrlixUiDialogs', 'OrlixDocumentPageDom'],
-    optional: [],
+    optional: ['OrlixI18n'],
     create({
       OrlixModules: modules,
       OrlixDocumentUnits: units,
@@ -41,8 +55,12 @@
       OrlixDocumentHeaderFooterDialog: headerFooterDialog,
       OrlixUiDialogs: uiDialogs,
       OrlixDocumentPageDom: pageDom,
+      OrlixI18n: i18n,
     }, scope) {
       const doc = () => scope.document;
+      const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
+      // A history label in the interface language.
+      const historyLabel = (name) => tr(LABEL_KEYS[name], LABELS[name]);
       let context = null;
       const editor = () => context;
       const model = () => (editor() ? editor().getModel() : null);
@@ -120,7 +138,7 @@
 
       function setMargins(preset) {
         if (!MARGIN_PRESETS.some(([name]) => name === preset)) throw new Error(`Unknown margin preset: ${String(preset)}`);
-        return changeSection((page) => { page.margins = units.marginPreset(preset); }, LABELS.margins);
+        return changeSection((page) => { page.margins = units.marginPreset(preset); }, historyLabel('margins'));
       }
 
       function setCustomMargins(margins) {
@@ -131,7 +149,7 @@
             result[side] = Number.isFinite(value) && value >= 0 ? value : 0;
           }
           page.margins = result;
-        }, LABELS.margins);
+        }, historyLabel('margins'));
       }
 
       function setOrientation(orientation) {
@@ -141,12 +159,12 @@
             [page.widthMm, page.heightMm] = [page.heightMm, page.widthMm];
           }
           page.orientation = orientation;
-        }, LABELS.section);
+        }, historyLabel('section'));
       }
 
       function setPageSize(size) {
         if (!SIZES.includes(size)) throw new Error(`Unknown paper size: ${String(size)}`);
-        return changeSection((page) => { page.size = size; }, LABELS.section);
+        return changeSection((page) => { page.size = size; }, historyLabel('section'));
       }
 
       function setColumns(count) {
@@ -155,7 +173,7 @@
         return changeSection((page) => {
           page.columns = value;
           page.columnDefinitions = [];
-        }, LABELS.columns);
+        }, historyLabel('columns'));
       }
 
       // ---- inserting breaks at the caret ----
@@ -220,7 +238,7 @@
       }
 
       function insertPageBreak() {
-        return insertAtCaret([breakMarker('page-break', 'Page break')], LABELS.pageBreak);
+        return insertAtCaret([breakMarker('page-break', 'Page break')], historyLabel('pageBreak'));
       }
 
       function insertBlankPage() {
@@ -230,7 +248,7 @@
         paragraph.setAttribute('data-blank-page-id', id);
         paragraph.appendChild(doc().createElement('br'));
         const boundary = () => breakMarker('page-break blank-page-boundary', 'Page break', { 'data-blank-page-id': id });
-        return insertAtCaret([boundary(), paragraph, boundary()], LABELS.pageBreak);
+        return insertAtCaret([boundary(), paragraph, boundary()], historyLabel('pageBreak'));
       }
 
       function insertSectionBreak(type) {
@@ -250,7 +268,7 @@
         m.sections.splice(position + 1, 0, fresh);
         try {
           const marker = breakMarker('section-break', 'Section break', { 'data-section-id': fresh.id, 'data-section-break-type': kind });
-          return insertAtCaret([marker], LABELS.sectionBreak);
+          return insertAtCaret([marker], historyLabel('sectionBreak'));
         } catch (error) {
           m.sections = before;
           throw error;
@@ -311,8 +329,8 @@
           title,
           className: 'page-setup-dialog',
           body: grid,
-          cancelLabel: 'Cancel',
-          submitLabel: 'Apply',
+          cancelLabel: tr('dialogCancel', 'Cancel'),
+          submitLabel: tr('dialogApply', 'Apply'),
           returnFocus: false,
         });
       }
@@ -322,20 +340,22 @@
         const section = activeSection();
         const page = pageSpecs.normalizePageSpec(section.page);
         const first = m.sections.indexOf(section) === 0;
-        const start = select('startType', START_TYPES, section.startType);
+        const start = select('startType', START_TYPES.map(([value, key, text]) => [value, tr(key, text)]), section.startType);
         start.disabled = first;
-        const values = await formDialog('Page Setup', [
-          field('Top', numberInput('top', page.margins.top, 0, 500)),
-          field('Bottom', numberInput('bottom', page.margins.bottom, 0, 500)),
-          field('Left', numberInput('left', page.margins.left, 0, 500)),
-          field('Right', numberInput('right', page.margins.right, 0, 500)),
-          field('Orientation', select('orientation', [['portrait', 'Portrait'], ['landscape', 'Landscape']], page.orientation)),
-          field('Size', select('size', [...SIZES.map((size) => [size, size]), ['Custom', 'Custom']], page.size)),
-          field('Width', numberInput('widthMm', page.widthMm, 25, 1200)),
-          field('Height', numberInput('heightMm', page.heightMm, 25, 1200)),
-          field('Columns', numberInput('columns', page.columns, 1, pageSpecs.MAX_COLUMNS, 1)),
-          field('Spacing', numberInput('columnGapMm', page.columnGapMm, 0, 100)),
-          field('Section start', start),
+        const orientations = [['portrait', tr('menuOrientationPortrait', 'Portrait')], ['landscape', tr('menuOrientationLandscape', 'Landscape')]];
+        const sizes = [...SIZES.map((size) => [size, tr(`menuSize${size}`, size)]), ['Custom', tr('pageSizeCustom', 'Custom')]];
+        const values = await formDialog(tr('pageSetupTitle', 'Page Setup'), [
+          field(tr('pageMarginTop', 'Top'), numberInput('top', page.margins.top, 0, 500)),
+          field(tr('pageMarginBottom', 'Bottom'), numberInput('bottom', page.margins.bottom, 0, 500)),
+          field(tr('pageMarginLeft', 'Left'), numberInput('left', page.margins.left, 0, 500)),
+          field(tr('pageMarginRight', 'Right'), numberInput('right', page.margins.right, 0, 500)),
+          field(tr('pageOrientation', 'Orientation'), select('orientation', orientations, page.orientation)),
+          field(tr('pageSize', 'Size'), select('size', sizes, page.size)),
+          field(tr('pageWidth', 'Width'), numberInput('widthMm', page.widthMm, 25, 1200)),
+          field(tr('pageHeight', 'Height'), numberInput('heightMm', page.heightMm, 25, 1200)),
+          field(tr('pageColumns', 'Columns'), numberInput('columns', page.columns, 1, pageSpecs.MAX_COLUMNS, 1)),
+          field(tr('pageColumnSpacing', 'Spacing'), numberInput('columnGapMm', page.columnGapMm, 0, 100)),
+          field(tr('sectionStart', 'Section start'), start),
         ]);
         if (!values) return null;
         return applyPageSetup(values);
@@ -365,7 +385,7 @@
           if (columns !== page.columns) page.columnDefinitions = [];
           page.columns = columns;
           page.columnGapMm = number(values.columnGapMm, page.columnGapMm);
-        }, LABELS.section);
+        }, historyLabel('section'));
       }
 
       // The header and footer dialog ("header", "footer") or the page-number
@@ -374,13 +394,14 @@
         const section = activeSection(page);
         if (kind === 'pageNumber') {
           const numbering = pageSpecs.normalizePageNumberSpec(section.pageNumber);
-          const values = await formDialog('Page number', [
-            field('Show page numbers', checkbox('enabled', true)),
-            field('Position', select('position', pageSpecs.PAGE_NUMBER_POSITIONS.map((p) => [p, POSITION_LABELS[p]]), numbering.position)),
-            field('Format', select('format', pageSpecs.PAGE_NUMBER_FORMATS.map((f) => [f, FORMAT_LABELS[f]]), numbering.format)),
-            field('Show on first page', checkbox('showOnFirstPage', numbering.showOnFirstPage)),
-            field('Start at', numberInput('restartAt', numbering.restartAt || 1, 1, 9999, 1)),
-            field('Restart numbering', checkbox('restart', numbering.restartAt !== null)),
+          const positions = pageSpecs.PAGE_NUMBER_POSITIONS.map((p) => [p, tr(...POSITION_LABELS[p])]);
+          const values = await formDialog(tr('pageNumberTitle', 'Page number'), [
+            field(tr('pageNumberShow', 'Show page numbers'), checkbox('enabled', true)),
+            field(tr('pageNumberPosition', 'Position'), select('position', positions, numbering.position)),
+            field(tr('pageNumberFormat', 'Format'), select('format', pageSpecs.PAGE_NUMBER_FORMATS.map((f) => [f, FORMAT_LABELS[f]]), numbering.format)),
+            field(tr('pageNumberShowOnFirstPage', 'Show on first page'), checkbox('showOnFirstPage', numbering.showOnFirstPage)),
+            field(tr('pageNumberStartAt', 'Start at'), numberInput('restartAt', numbering.restartAt || 1, 1, 9999, 1)),
+            field(tr('pageNumberRestart', 'Restart numbering'), checkbox('restart', numbering.restartAt !== null)),
           ]);
           return values ? applyPageNumber(values, page) : null;
         }
@@ -409,7 +430,7 @@
         const index = sections.indexOf(section);
         for (const kind of Object.keys(values)) headerFooterDialog.storePart(sections, index, kind, values[kind], doc());
         engine().runtime.refreshPageDecorations();
-        return commit(LABELS.headerFooter);
+        return commit(historyLabel('headerFooter'));
       }
 
       function applyPageNumber(values, page) {
@@ -424,7 +445,7 @@
           restartAt: restart,
         });
         engine().runtime.refreshPageDecorations();
-        return commit(LABELS.headerFooter);
+        return commit(historyLabel('headerFooter'));
       }
 
       // ---- what the menus show as the current choice ----
@@ -461,6 +482,7 @@
 
       return {
         LABELS,
+        LABEL_KEYS,
         EVENT,
         mount,
         currentSection,

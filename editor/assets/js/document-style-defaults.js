@@ -92,6 +92,27 @@
 
       const has = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
 
+      // Catalog keys of the default styles' names. The stored names stay the
+      // English ones; only what the interface shows is translated.
+      const DEFAULT_NAME_KEYS = Object.freeze({
+        normal: 'styleNameNormal', title: 'styleNameTitle', heading1: 'styleNameHeading1', heading2: 'styleNameHeading2',
+        heading3: 'styleNameHeading3', header: 'styleNameHeader', footer: 'styleNameFooter', caption: 'styleNameCaption',
+        emphasis: 'styleNameEmphasis', strong: 'styleNameStrong', subtle: 'styleNameSubtle',
+      });
+
+      // The name the interface shows for a style: a default style whose
+      // stored name is still its default one (or none) shows
+      // `translate(key, English name)`; any other name is shown as stored,
+      // and a style without one by its key.
+      function shownStyleName(name, definition, translate) {
+        const stored = isRecord(definition) && typeof definition.displayName === 'string' ? definition.displayName.trim() : '';
+        if (has(DEFAULT_NAME_KEYS, name)) {
+          const original = DEFAULT_DOCUMENT_STYLES[name].displayName;
+          if ((stored === '' || stored === original) && typeof translate === 'function') return translate(DEFAULT_NAME_KEYS[name], original);
+        }
+        return stored || String(name);
+      }
+
       function isRecord(value) {
         return value !== null && typeof value === 'object' && !Array.isArray(value);
       }
@@ -215,6 +236,8 @@
       return {
         STYLE_INHERITABLE_PROPS,
         DEFAULT_DOCUMENT_STYLES,
+        DEFAULT_NAME_KEYS,
+        shownStyleName,
         cloneDefaultStyles,
         normalizeStyleDefinition,
         normalizeAllStyles,

@@ -9,6 +9,7 @@
   const PREVIEW_TEXT = 'The quick brown fox jumps over the lazy dog.';
   const NO_PARENT = 'Choose a Based on style first.';
   const DEFAULT_NAMES = ['normal', 'title', 'heading1', 'heading2', 'heading3', 'header', 'footer', 'caption', 'emphasis', 'strong', 'subtle'];
+  // Choices: [value, English text]; CHOICE_KEYS holds the catalog keys in the same order.
   const CHOICES = Object.freeze({
     fontWeight: [['300', 'Light'], ['400', 'Regular'], ['500', 'Medium'], ['600', 'Semibold'], ['700', 'Bold'], ['800', 'Extra bold']],
     fontStyle: [['normal', 'Normal'], ['italic', 'Italic']],
@@ -16,23 +17,31 @@
     textTransform: [['none', 'None'], ['uppercase', 'UPPERCASE'], ['lowercase', 'lowercase'], ['capitalize', 'Capitalize Each Word']],
     alignment: [['left', 'Left'], ['center', 'Center'], ['right', 'Right'], ['justify', 'Justify']],
   });
-  // Number fields: [property, label, min, max, default, step, paragraph only].
+  const CHOICE_KEYS = Object.freeze({
+    fontWeight: ['styleWeightLight', 'styleWeightRegular', 'styleWeightMedium', 'styleWeightSemibold', 'styleWeightBold', 'styleWeightExtraBold'],
+    fontStyle: ['styleFontStyleNormal', 'styleFontStyleItalic'],
+    textDecoration: ['styleDecorationNone', 'styleDecorationUnderline', 'styleDecorationStrikethrough'],
+    textTransform: ['styleCaseNone', 'menuCaseUpper', 'menuCaseLower', 'menuCaseTitle'],
+    alignment: ['styleAlignLeft', 'styleAlignCenter', 'styleAlignRight', 'styleAlignJustify'],
+  });
+  // Number fields: [property, label, min, max, default, step, paragraph only, label key].
   const NUMBERS = Object.freeze([
-    ['fontSize', 'Size (pt)', 6, 240, 12, 0.5, false],
-    ['letterSpacing', 'Letter spacing (pt)', -20, 100, 0, 0.1, false],
-    ['spaceBefore', 'Space before (pt)', 0, Infinity, 0, 1, true],
-    ['spaceAfter', 'Space after (pt)', 0, Infinity, 0, 1, true],
-    ['lineHeight', 'Line height', 0.6, Infinity, 1.45, 0.05, true],
-    ['marginLeft', 'Left indent (mm)', 0, Infinity, 0, 0.5, true],
-    ['marginRight', 'Right indent (mm)', 0, Infinity, 0, 0.5, true],
-    ['textIndent', 'First line (mm)', -500, 500, 0, 0.5, true],
+    ['fontSize', 'Size (pt)', 6, 240, 12, 0.5, false, 'styleFontSize'],
+    ['letterSpacing', 'Letter spacing (pt)', -20, 100, 0, 0.1, false, 'styleLetterSpacing'],
+    ['spaceBefore', 'Space before (pt)', 0, Infinity, 0, 1, true, 'styleSpaceBefore'],
+    ['spaceAfter', 'Space after (pt)', 0, Infinity, 0, 1, true, 'styleSpaceAfter'],
+    ['lineHeight', 'Line height', 0.6, Infinity, 1.45, 0.05, true, 'styleLineHeight'],
+    ['marginLeft', 'Left indent (mm)', 0, Infinity, 0, 0.5, true, 'styleIndentLeft'],
+    ['marginRight', 'Right indent (mm)', 0, Infinity, 0, 0.5, true, 'styleIndentRight'],
+    ['textIndent', 'First line (mm)', -500, 500, 0, 0.5, true, 'styleIndentFirstLine'],
   ]);
+  // Choice fields: [property, label, default, paragraph only, label key].
   const SELECTS = Object.freeze([
-    ['fontWeight', 'Weight', '400', false],
-    ['fontStyle', 'Style', 'normal', false],
-    ['textDecoration', 'Decoration', 'none', false],
-    ['textTransform', 'Case', 'none', false],
-    ['alignment', 'Alignment', 'left', true],
+    ['fontWeight', 'Weight', '400', false, 'styleFontWeight'],
+    ['fontStyle', 'Style', 'normal', false, 'styleFontStyle'],
+    ['textDecoration', 'Decoration', 'none', false, 'styleDecoration'],
+    ['textTransform', 'Case', 'none', false, 'styleCase'],
+    ['alignment', 'Alignment', 'left', true, 'styleAlignment'],
   ]);
   const COLOUR = /^#[0-9a-f]{6}$/i;
 
@@ -124,13 +133,17 @@
   root.OrlixModules.define('OrlixDocumentStyleEditorUI', {
     version: '1.0.0',
     needs: ['OrlixDocumentStyles'],
-    optional: ['OrlixDocumentModel', 'OrlixDocumentEditCommit'],
+    optional: ['OrlixDocumentModel', 'OrlixDocumentEditCommit', 'OrlixI18n'],
     create({
       OrlixDocumentStyles: styleModule,
       OrlixDocumentModel: models,
       OrlixDocumentEditCommit: commits,
+      OrlixI18n: i18n,
     }, scope) {
       const doc = () => scope.document;
+      // The dialog is built in the interface language each time it opens.
+      const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
+      const choicesOf = (prop) => CHOICES[prop].map(([value, text], index) => [value, tr(CHOICE_KEYS[prop][index], text)]);
       let context = null;
       const profile = () => context;
       // The editor context arrives when the main module mounts this area.
@@ -148,7 +161,8 @@
       };
       const styles = () => model().styles;
       const typeOf = (name) => (styles()[name] && styles()[name].type === 'character' ? 'character' : 'paragraph');
-      const displayName = (name) => (styles()[name] && styles()[name].displayName) || name;
+      // The name shown for a style: a default style's in the interface language.
+      const displayName = (name) => styleModule.shownStyleName(name, styles()[name]);
       let open = null;
 
       function commit(label, mark) {
@@ -190,39 +204,45 @@
 
       function buildDialog() {
         const d = doc();
-        const dialog = element('dialog', { class: 'orlix-ui-dialog-layer style-editor-dialog', 'aria-modal': 'true', 'aria-label': 'Styles' });
+        const heading = tr('styleEditorTitle', 'Styles');
+        const dialog = element('dialog', { class: 'orlix-ui-dialog-layer style-editor-dialog', 'aria-modal': 'true', 'aria-label': heading });
         const form = element('form', { class: 'orlix-ui-dialog style-editor', method: 'dialog' });
-        const title = element('h2', { class: 'orlix-ui-dialog-title' }, ['Styles']);
+        const title = element('h2', { class: 'orlix-ui-dialog-title' }, [heading]);
         const types = element('div', { class: 'style-editor-types', role: 'tablist' }, [
-          element('button', { type: 'button', class: 'style-editor-type', dataset: { type: 'paragraph' } }, ['Paragraph styles']),
-          element('button', { type: 'button', class: 'style-editor-type', dataset: { type: 'character' } }, ['Character styles']),
+          element('button', { type: 'button', class: 'style-editor-type', dataset: { type: 'paragraph' } },
+            [tr('styleParagraphStyles', 'Paragraph styles')]),
+          element('button', { type: 'button', class: 'style-editor-type', dataset: { type: 'character' } },
+            [tr('styleCharacterStyles', 'Character styles')]),
         ]);
-        const list = element('div', { class: 'style-editor-list', role: 'listbox', 'aria-label': 'Styles' });
+        const list = element('div', { class: 'style-editor-list', role: 'listbox', 'aria-label': heading });
         const datalist = element('datalist', { id: 'styleEditorFonts' }, fontFamilies().map((family) => element('option', { value: family })));
         const fields = element('div', { class: 'style-editor-fields' }, [
-          labelled('Name', element('input', { type: 'text', name: 'displayName', maxlength: '80' })),
-          labelled('Based on', element('select', { name: 'basedOn' })),
-          labelled('Next style', element('select', { name: 'nextStyle' })),
-          labelled('Font', element('input', { type: 'text', name: 'fontFamily', list: 'styleEditorFonts' })),
-          ...NUMBERS.map(([prop, text, min, max, , step]) => labelled(text, element('input', {
+          labelled(tr('styleName', 'Name'), element('input', { type: 'text', name: 'displayName', maxlength: '80' })),
+          labelled(tr('styleBasedOn', 'Based on'), element('select', { name: 'basedOn' })),
+          labelled(tr('styleNextStyle', 'Next style'), element('select', { name: 'nextStyle' })),
+          labelled(tr('styleFont', 'Font'), element('input', { type: 'text', name: 'fontFamily', list: 'styleEditorFonts' })),
+          ...NUMBERS.map(([prop, text, min, max, , step, , key]) => labelled(tr(key, text), element('input', {
             type: 'number', name: prop, step: String(step), min: String(min), ...(Number.isFinite(max) ? { max: String(max) } : {}),
           }))),
-          ...SELECTS.map(([prop, text, fallback]) => labelled(text, selectOf(prop, CHOICES[prop], fallback))),
-          labelled('Colour', element('input', { type: 'color', name: 'color' })),
-          labelled('Background', element('input', { type: 'color', name: 'backgroundColor' })),
-          labelled('Transparent background', element('input', { type: 'checkbox', name: 'transparentBackground' })),
+          ...SELECTS.map(([prop, text, fallback, , key]) => labelled(tr(key, text), selectOf(prop, choicesOf(prop), fallback))),
+          labelled(tr('styleColour', 'Colour'), element('input', { type: 'color', name: 'color' })),
+          labelled(tr('styleBackground', 'Background'), element('input', { type: 'color', name: 'backgroundColor' })),
+          labelled(tr('styleTransparentBackground', 'Transparent background'), element('input', { type: 'checkbox', name: 'transparentBackground' })),
           datalist,
         ]);
-        const preview = element('div', { class: 'style-editor-preview', 'aria-label': 'Preview' }, [PREVIEW_TEXT]);
+        const preview = element('div', { class: 'style-editor-preview', 'aria-label': tr('stylePreview', 'Preview') },
+          [tr('stylePreviewText', PREVIEW_TEXT)]);
         const message = element('p', { class: 'style-editor-message', role: 'alert' });
         const button = (command, text) => element('button', { type: 'button', class: 'orlix-ui-dialog-button', dataset: { styleCommand: command } }, [text]);
         const actions = element('div', { class: 'style-editor-actions' }, [
-          button('new', 'New'), button('duplicate', 'Duplicate'), button('delete', 'Delete'), button('reset', 'Reset'),
-          button('parent', 'Use parent formatting'),
+          button('new', tr('styleNew', 'New')), button('duplicate', tr('styleDuplicate', 'Duplicate')),
+          button('delete', tr('styleDelete', 'Delete')), button('reset', tr('styleReset', 'Reset')),
+          button('parent', tr('styleUseParentFormatting', 'Use parent formatting')),
         ]);
         const closing = element('div', { class: 'orlix-ui-dialog-buttons' }, [
-          button('close', 'Close'),
-          element('button', { type: 'submit', class: 'orlix-ui-dialog-button is-primary', dataset: { styleCommand: 'apply' } }, ['Apply']),
+          button('close', tr('dialogClose', 'Close')),
+          element('button', { type: 'submit', class: 'orlix-ui-dialog-button is-primary', dataset: { styleCommand: 'apply' } },
+            [tr('dialogApply', 'Apply')]),
         ]);
         const body = element('div', { class: 'style-editor-body' }, [element('div', { class: 'style-editor-side' }, [types, list]),
           element('div', { class: 'style-editor-main' }, [fields, preview, message])]);
@@ -284,7 +304,7 @@
         open.shown = shownFor(resolved);
         fillList();
         input('displayName').value = displayName(name);
-        fillStyleChoices(input('basedOn'), basedOnChoices(styles(), name, styleModule.styleDependsOn), 'None');
+        fillStyleChoices(input('basedOn'), basedOnChoices(styles(), name, styleModule.styleDependsOn), tr('styleBasedOnNone', 'None'));
         input('basedOn').value = stored.basedOn && has(styles(), stored.basedOn) ? stored.basedOn : '';
         const paragraphs = Object.keys(styles()).filter((key) => typeOf(key) === 'paragraph');
         fillStyleChoices(input('nextStyle'), paragraphs, '');
@@ -310,8 +330,12 @@
         return values;
       }
 
+      // A name field still showing a default style's translated name leaves
+      // the stored name as it is.
       function currentDraft() {
-        return draftFromValues(formValues(), open.type, open.shown);
+        const values = formValues();
+        if (String(values.displayName || '').trim() === displayName(open.name)) values.displayName = '';
+        return draftFromValues(values, open.type, open.shown);
       }
 
       function updatePreview() {
@@ -336,7 +360,7 @@
       function useParentFormatting() {
         const parent = input('basedOn').value;
         if (!parent) {
-          say(NO_PARENT);
+          say(tr('styleNoParent', NO_PARENT));
           return false;
         }
         showValues(fieldValues(runtime().resolvedStyleDefinition(parent)));

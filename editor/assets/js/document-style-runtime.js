@@ -17,6 +17,14 @@
     stylesChanged: 'Styles changed',
     numbering: 'Heading numbering changed',
   });
+  // The catalog key of each history label above.
+  const LABEL_KEYS = Object.freeze({
+    formatting: 'historyFormattingChanged',
+    cleared: 'historyFormattingCleared',
+    styleApplied: 'historyStyleApplied',
+    stylesChanged: 'historyStylesChanged',
+    numbering: 'historyHeadingNumberingChanged',
+  });
   const FONT_SIZE_STEPS = Object.freeze([8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 72, 96, 120, 144, 192, 240, 288]);
   const CYCLE_MESSAGE = 'A style cannot be based on itself or one of its descendants.';
   const MIN_FONT_PT = 6;
@@ -25,7 +33,7 @@
   root.OrlixModules.define('OrlixDocumentStyles', {
     version: '1.0.0',
     needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentStyleDefaults', 'OrlixDocumentOutlineNumbering', 'OrlixDocumentPageDom'],
-    optional: ['OrlixDocumentStructureRepair'],
+    optional: ['OrlixDocumentStructureRepair', 'OrlixI18n'],
     create({
       OrlixDocumentUnits: units,
       OrlixDocumentIds: ids,
@@ -33,7 +41,15 @@
       OrlixDocumentOutlineNumbering: outline,
       OrlixDocumentPageDom: pageDom,
       OrlixDocumentStructureRepair: repair,
+      OrlixI18n: i18n,
     }) {
+      const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
+      const tf = (key, vars, fallback) => (i18n ? i18n.tf(key, vars, fallback)
+        : fallback.replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name) => (vars && vars[name] !== undefined ? String(vars[name]) : whole)));
+      // A history label in the interface language.
+      const historyLabel = (name) => tr(LABEL_KEYS[name], LABELS[name]);
+      // The name the interface shows for a style of a styles map.
+      const shownStyleName = (name, definition) => defaults.shownStyleName(name, definition, tr);
       // Style rules apply inside pages, by the page's class (no more specific
       // than the class, so rules written after them still win).
       const PAGE = `.${pageDom.PAGE_CLASS}`;
@@ -398,8 +414,10 @@
           applyHeadingNumbering(doc());
           return {
             enabled: model.outlineNumbering.enabled,
-            label: LABELS.numbering,
-            message: model.outlineNumbering.enabled ? 'Heading numbering enabled.' : 'Heading numbering disabled.',
+            label: historyLabel('numbering'),
+            message: model.outlineNumbering.enabled
+              ? tr('headingNumberingEnabled', 'Heading numbering enabled.')
+              : tr('headingNumberingDisabled', 'Heading numbering disabled.'),
           };
         }
 
@@ -441,7 +459,7 @@
           }
           refreshStylesheet();
           if (numbering) applyHeadingNumbering(doc());
-          return { blocks: done, label: done.length ? LABELS.styleApplied : '' };
+          return { blocks: done, label: done.length ? historyLabel('styleApplied') : '' };
         }
 
         // ---- direct formatting on sub-ranges ----
@@ -643,7 +661,7 @@
           if (!pieces.length) return { changed: false, label: '' };
           if (command === 'clearFormatting') {
             for (const piece of pieces) clearRange(piece);
-            return { changed: true, label: LABELS.cleared };
+            return { changed: true, label: historyLabel('cleared') };
           }
           if (command === 'changeCase') {
             const mode = String(value);
@@ -657,7 +675,7 @@
                 node.data = node.data.slice(0, start) + changed + node.data.slice(end);
               }
             }
-            return { changed: true, label: LABELS.formatting };
+            return { changed: true, label: historyLabel('formatting') };
           }
           if (has(TOGGLES, command)) {
             const toggle = TOGGLES[command];
@@ -681,7 +699,7 @@
               }
               if (block) removeEmptyInlines(block);
             }
-            return { changed: true, label: LABELS.formatting };
+            return { changed: true, label: historyLabel('formatting') };
           }
           const setters = {
             color: () => [['color', value || '#111111'], ['color']],
@@ -699,7 +717,7 @@
               const span = wrapRange(piece, [['font-size', pt(size)]]);
               stripNested(span, ['font-size'], []);
             }
-            return { changed: true, label: LABELS.formatting };
+            return { changed: true, label: historyLabel('formatting') };
           }
           if (!has(setters, command)) throw new Error(`Unknown formatting command: ${String(command)}`);
           const [declaration, props] = setters[command]();
@@ -709,7 +727,7 @@
             const span = wrapRange(piece, [[declaration[0], safe]]);
             stripNested(span, props, []);
           }
-          return { changed: true, label: LABELS.formatting };
+          return { changed: true, label: historyLabel('formatting') };
         }
 
         // Script removal also lifts the text out of an enclosing script wrapper.
@@ -731,7 +749,7 @@
           if (!has(styles, name) || resolved(name).type !== 'character') throw new Error(`Unknown character style: ${String(name)}`);
           const list = Array.isArray(pieces) ? pieces : null;
           const text = list ? list.map((piece) => piece.toString()).join('') : (range && !range.collapsed ? range.toString() : '');
-          if (!text.trim()) return { changed: false, label: '', message: 'Select text first.' };
+          if (!text.trim()) return { changed: false, label: '', message: tr('styleSelectTextFirst', 'Select text first.') };
           for (const piece of (list ? list.slice() : selectionSubranges(range)).reverse()) {
             const span = wrapRange(piece, [], { 'data-doc-character-style': name });
             for (const inner of Array.from(span.querySelectorAll('[data-doc-character-style]'))) {
@@ -740,7 +758,7 @@
             }
           }
           refreshStylesheet();
-          return { changed: true, label: LABELS.styleApplied };
+          return { changed: true, label: historyLabel('styleApplied') };
         }
 
         // ---- style editor operations (the caller lays the document out again) ----
@@ -768,14 +786,16 @@
         function applyStyleEdit(name, draft) {
           const styles = requireStyle(name);
           const basedOn = draft && typeof draft.basedOn === 'string' ? draft.basedOn : '';
-          if (basedOn && (basedOn === name || styleDependsOn(styles, name, basedOn))) return { ok: false, message: CYCLE_MESSAGE };
+          if (basedOn && (basedOn === name || styleDependsOn(styles, name, basedOn))) {
+            return { ok: false, message: tr('styleBasedOnCycle', CYCLE_MESSAGE) };
+          }
           const next = { ...copy(styles[name]), ...copy(draft), basedOn, autoUpdate: false };
           next.outlineLevel = styles[name].outlineLevel;
           next.numberingLevel = styles[name].numberingLevel;
           next._explicit = styleExplicitPropsAgainstParent(styles, name, next);
           store(name, next);
           refreshStylesheet();
-          return { ok: true, label: LABELS.stylesChanged };
+          return { ok: true, label: historyLabel('stylesChanged') };
         }
 
         function resetStyle(name) {
@@ -785,7 +805,7 @@
           model.styles[name] = fresh;
           model.updatedAt = new Date().toISOString();
           refreshStylesheet();
-          return { ok: true, label: LABELS.stylesChanged };
+          return { ok: true, label: historyLabel('stylesChanged') };
         }
 
         // A new style of a type; returns its key (no history entry).
@@ -797,7 +817,7 @@
           const key = ids.newObjectId('style');
           store(key, {
             ...copy(styles[base]),
-            displayName: `Custom style ${count}`,
+            displayName: tf('styleCustomName', { count }, 'Custom style {count}'),
             basedOn: base,
             nextStyle: type === 'paragraph' ? 'normal' : '',
             outlineLevel: 0,
@@ -812,7 +832,8 @@
         function duplicateStyle(name) {
           const styles = requireStyle(name);
           const key = ids.newObjectId('style');
-          store(key, { ...copy(styles[name]), displayName: `${styles[name].displayName || name} Copy`, autoUpdate: false });
+          const copyName = tf('styleCopyName', { name: shownStyleName(name, styles[name]) }, '{name} Copy');
+          store(key, { ...copy(styles[name]), displayName: copyName, autoUpdate: false });
           refreshStylesheet();
           return key;
         }
@@ -849,7 +870,7 @@
           model.updatedAt = new Date().toISOString();
           resolvedCache.key = null;
           refreshStylesheet();
-          return { ok: true, label: LABELS.stylesChanged };
+          return { ok: true, label: historyLabel('stylesChanged') };
         }
 
         return {
@@ -861,6 +882,7 @@
           applyDocumentStyles,
           refreshStylesheet,
           resolvedStyleDefinition: resolved,
+          shownName: (name) => shownStyleName(name, modelStyles()[name]),
           flowRules,
           applyHeadingNumbering,
           toggleHeadingNumbering,
@@ -874,7 +896,9 @@
 
       return {
         LABELS,
+        LABEL_KEYS,
         CYCLE_MESSAGE,
+        shownStyleName,
         FONT_SIZE_STEPS,
         resolveDefinition,
         styleDependsOn,
