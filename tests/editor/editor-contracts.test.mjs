@@ -112,3 +112,64 @@ test('every command, tab, group and menu entry has its label in the English, Cro
   }
   assert.deepEqual(missing, []);
 });
+
+// The layout, style, header and footer, Home and insert modules: every text
+// they look up names a key of all three catalogs, and the English catalog
+// holds exactly the English wording the call site falls back to.
+const LOCALIZED_FILES = [
+  'document-page-setup-ui.js', 'document-style-editor-ui.js', 'document-style-defaults.js', 'document-style-runtime.js',
+  'document-header-footer-dialog.js', 'document-header-footer-editing.js', 'document-home-ribbon-ui.js',
+  'document-insert-text.js',
+].map((file) => `editor/assets/js/${file}`);
+const CATALOGS = Object.fromEntries(['en', 'hr', 'sl'].map((locale) => [locale, JSON.parse(read(`assets/i18n/${locale}.json`))]));
+const unquote = (text) => text.replace(/\\(.)/g, '$1');
+
+function lookedUp() {
+  const pairs = [];
+  const call = /\b(?:tr|tf|translate)\(\s*'([A-Za-z0-9]+)'\s*,\s*(?:\{[^}]*\}\s*,\s*)?'((?:[^'\\]|\\.)*)'/g;
+  // [key, English] at the end of a table row: ['value', 'pageKey', 'English'].
+  const row = /'((?:history|page|section|style|headerFooter|heading|dialog|no|menu|command|insert|ui)[A-Z][A-Za-z0-9]*)'\s*,\s*'((?:[^'\\]|\\.)*)'\s*\]/g;
+  const keyLike = /^[a-z]+[A-Z][A-Za-z0-9]*$/;
+  for (const file of LOCALIZED_FILES) {
+    const code = read(file);
+    for (const pattern of [call, row]) {
+      for (const [, key, english] of code.matchAll(pattern)) {
+        if (!keyLike.test(english)) pairs.push({ file, key, english: unquote(english) });
+      }
+    }
+  }
+  const scope = loadModules(['OrlixDocumentStyles', 'OrlixDocumentHeaderFooterEditing']);
+  const styles = scope.OrlixDocumentStyles;
+  const defaults = scope.OrlixDocumentStyleDefaults;
+  const editing = scope.OrlixDocumentHeaderFooterEditing;
+  for (const [name, key] of Object.entries(styles.LABEL_KEYS)) pairs.push({ file: 'style runtime', key, english: styles.LABELS[name] });
+  for (const [name, key] of Object.entries(defaults.DEFAULT_NAME_KEYS)) {
+    pairs.push({ file: 'style defaults', key, english: defaults.DEFAULT_DOCUMENT_STYLES[name].displayName });
+  }
+  pairs.push({ file: 'header editing', key: editing.LABEL_KEY, english: editing.LABEL });
+  return pairs;
+}
+
+test('the layout, style, header and footer, Home and insert texts are in the three catalogs with their English wording', () => {
+  const pairs = lookedUp();
+  assert.ok(pairs.length > 90, `the look-ups were found (${pairs.length})`);
+  const problems = [];
+  for (const { file, key, english } of pairs) {
+    if (CATALOGS.en[key] !== english) problems.push(`${file}: en ${key} is ${JSON.stringify(CATALOGS.en[key])}, the code says ${JSON.stringify(english)}`);
+    for (const locale of ['hr', 'sl']) {
+      if (typeof CATALOGS[locale][key] !== 'string' || !CATALOGS[locale][key]) problems.push(`${file}: ${locale} lacks ${key}`);
+    }
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('the catalogs are flat, sorted by key and written with two-space indentation and a final line feed', () => {
+  for (const locale of ['en', 'hr', 'sl']) {
+    const text = read(`assets/i18n/${locale}.json`);
+    const keys = Object.keys(CATALOGS[locale]);
+    assert.deepEqual(keys, [...keys].sort(), `${locale} is sorted`);
+    assert.ok(Object.values(CATALOGS[locale]).every((value) => typeof value === 'string' && value !== ''), `${locale} holds texts only`);
+    assert.equal(text, `${JSON.stringify(CATALOGS[locale], null, 2)}\n`, `${locale} is written in the catalog form`);
+    if (locale !== 'en') assert.deepEqual(keys.filter((key) => !(key in CATALOGS.en)), [], `every ${locale} key is an English key`);
+  }
+});

@@ -4,7 +4,9 @@
 // rules, heading labels and font size steps.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadEditorScripts, plain } from './load.mjs';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { loadEditorScripts, plain, repoRoot } from './load.mjs';
 import { DOCUMENT_MODULE_FILES } from './document-modules.mjs';
 import { domGlobals } from './dom.mjs';
 
@@ -220,5 +222,24 @@ describe('style editor operations', () => {
     model.styles.heading1.color = '#ff0000';
     styles.resetStyle('heading1');
     assert.equal(model.styles.heading1.color, '#172033');
+  });
+  it('shows the default styles\' names and its own texts in the interface language, keeping the stored names', async () => {
+    const scope = loadEditorScripts(['editor/assets/js/orlix-office/i18n.js', ...DOCUMENT_MODULE_FILES, ...LAYOUT_FILES], domGlobals());
+    const catalog = (locale) => JSON.parse(readFileSync(path.join(repoRoot, `assets/i18n/${locale}.json`), 'utf8'));
+    await scope.OrlixI18n.load('hr', { en: catalog('en'), hr: catalog('hr') });
+    const model = scope.OrlixDocumentModel.newDocument({ title: 'T', language: 'hr' });
+    const styles = scope.OrlixDocumentStyles.createStyleRuntime({ document: scope.document, getModel: () => model, sheetId: 'sheet' });
+    model.styles.caption.displayName = 'Legenda slike';
+    assert.deepEqual(['normal', 'heading1', 'subtle', 'caption'].map((name) => styles.shownName(name)),
+      ['Normalno', 'Naslov 1', 'Suptilno isticanje', 'Legenda slike'], 'a name the user gave is shown as it is');
+    assert.deepEqual(['normal', 'heading1', 'subtle'].map((name) => model.styles[name].displayName), ['Normal', 'Heading 1', 'Subtle emphasis']);
+    const copy = styles.duplicateStyle('heading2');
+    assert.equal(model.styles[copy].displayName, 'Naslov 2 (kopija)');
+    assert.equal(model.styles[styles.newStyle('character')].displayName, 'Prilagođeni stil 4');
+    assert.deepEqual(plain(styles.applyStyleEdit('normal', { ...model.styles.normal, basedOn: copy })),
+      { ok: false, message: 'Stil se ne može temeljiti na samom sebi ni na stilu izvedenom iz njega.' });
+    assert.deepEqual(plain(styles.resetStyle('heading1')), { ok: true, label: 'Promijenjeni stilovi' });
+    assert.equal(scope.OrlixDocumentStyleDefaults.shownStyleName('heading3', { displayName: 'Heading 3' }, null), 'Heading 3',
+      'without a lookup the stored name is shown');
   });
 });
