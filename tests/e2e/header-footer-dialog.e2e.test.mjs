@@ -5,7 +5,9 @@
 // shows the first's header read-only and applying keeps the link; the
 // in-place toolbar's Settings opens the dialog for its page's section;
 // unlinking gives the section its own header and undo brings the link back;
-// saving and reopening keeps the variants.
+// saving and reopening keeps the variants. In Croatian the in-place toolbar
+// and the dialog read Croatian, and an open toolbar follows a change of
+// language.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -13,6 +15,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Key } from './harness.mjs';
 import { installPageHelpers, saveAndReopen, startWithDocument } from './editing-helpers.mjs';
+import { catalogCheck, inLocale } from './locale-helpers.mjs';
 
 const para = (i) => `<p data-doc-block-id="p${i}">Paragraph ${i} about rivers, valleys and the sea, long enough to fill several pages of an essay.</p>`;
 const BODY = Array.from({ length: 70 }, (_, i) => para(i)).join('')
@@ -174,5 +177,35 @@ describe('the header and footer dialog', () => {
     const headers = await pageHeaders(app);
     assert.deepEqual(headers.slice(0, 3).map(([, header]) => header), ['Cover page 1', 'Even side', 'Essay title']);
     assert.match(headers[firstOfSection2][1], /^Cover page \d+$/);
+  });
+
+  it('shows the in-place toolbar and the dialog in Croatian; an open toolbar follows a change of language', async () => {
+    await inLocale(app, 'hr', async (catalog) => {
+      await app.run((index) => window.OrlixDocumentHeaderFooterEditing
+        .beginInlineHeaderFooter('header', document.querySelectorAll('#pageStack > section.doc-page')[index]), firstOfSection2 + 1);
+      const toolbarTexts = async () => {
+        const check = await catalogCheck(app, '.hf-inline-toolbar');
+        assert.deepEqual([check.foreign, check.rawKeys], [[], []], check.texts.join(' | '));
+        return check.texts;
+      };
+      const hr = await toolbarTexts();
+      for (const key of ['headerFooterHeader', 'commandFormatBold', 'commandInsertPageNumber', 'headerFooterSettings', 'dialogClose']) {
+        assert.ok(hr.includes(catalog[key]), `${key}: ${catalog[key]}`);
+      }
+      const sl = await app.run(() => window.OrlixI18n.load('sl').then((loaded) => ({ ...loaded.catalog })));
+      assert.ok((await toolbarTexts()).includes(sl.headerFooterSettings), 'relabelled in Slovenian');
+      await app.run(() => window.OrlixI18n.load('hr').then(() => true));
+
+      await app.click('.hf-inline-toolbar [data-hf-command="settings"]');
+      await app.waitFor((css) => document.querySelector(css), 10000, DIALOG);
+      const dialog = await catalogCheck(app, DIALOG, '.hf-dialog-editor');
+      assert.deepEqual([dialog.foreign, dialog.rawKeys], [[], []], dialog.texts.join(' | '));
+      for (const key of ['headerFooterTitle', 'headerFooterHeader', 'headerFooterFooter', 'headerFooterLinkToPrevious',
+        'headerFooterDifferentOddEven', 'headerFooterLinkedNote', 'headerFooterEvenPageHeader', 'commandFormatItalic', 'dialogApply']) {
+        assert.ok(dialog.texts.includes(catalog[key]), `${key}: ${catalog[key]}`);
+      }
+      await app.keys(Key.Escape);
+      await app.waitFor(() => !document.querySelector('dialog.hf-dialog'));
+    });
   });
 });

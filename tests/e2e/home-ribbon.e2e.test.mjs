@@ -2,7 +2,8 @@
 // over two paragraphs (one bold run per paragraph, kept by a full layout and
 // by saving and reopening the file, undone and redone as one step), typing
 // after Ctrl+I, the style tiles and Ctrl+Alt+2 with heading numbers, the style
-// editor changing a style everywhere, and the Insert tab's blank page and
+// editor changing a style everywhere, the tiles, fields and style editor in
+// Croatian (the stored style names kept), and the Insert tab's blank page and
 // next-page section break.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -11,6 +12,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Key, startApp } from './harness.mjs';
 import { installPageHelpers, saveAndReopen, startWithDocument } from './editing-helpers.mjs';
+import { catalogCheck, inLocale } from './locale-helpers.mjs';
 
 const saved = () => window.__edit.saved();
 
@@ -203,6 +205,38 @@ describe('styles from the Home tab', () => {
     }), created.key);
     assert.deepEqual(deleted, { stored: false, listed: false, label: 'Styles changed' });
     await app.click('[data-style-command="close"]');
+  });
+  it('shows the tiles, the font fields and the style editor in Croatian and keeps the stored style names', async () => {
+    await app.run((html) => window.__edit.load(html), '<h1 data-doc-block-id="h" data-doc-style="heading1">Rijeke</h1><p data-doc-block-id="p">Tekst</p>');
+    await app.click('#ribbonTabHome');
+    await app.run((id, at) => window.__edit.caretAt(id, at), 'h', 1);
+    await inLocale(app, 'hr', async (catalog) => {
+      const ribbon = await app.run(() => ({
+        tile: document.querySelector('#homeStyle-heading1 .style-tile-sample').textContent,
+        tileName: document.querySelector('#homeStyle-heading1').getAttribute('aria-label'),
+        font: document.getElementById('fontFamilySelect').getAttribute('aria-label'),
+        size: document.getElementById('fontSizeInput').getAttribute('aria-label'),
+        more: window.OrlixDocumentHomeRibbonUI.moreStyles().map((entry) => entry.label),
+      }));
+      assert.deepEqual(ribbon, {
+        tile: catalog.styleNameHeading1, tileName: catalog.styleNameHeading1, font: catalog.commandFormatFont, size: catalog.commandFormatSize,
+        more: [catalog.styleNameHeader, catalog.styleNameFooter, catalog.styleNameCaption],
+      });
+      await app.click('#homeManageStylesButton');
+      await app.waitFor(() => document.querySelector('.style-editor-item[aria-selected="true"]'));
+      const dialog = await catalogCheck(app, '.style-editor-dialog', '.style-editor-item-summary');
+      assert.deepEqual([dialog.foreign, dialog.rawKeys], [[], []], dialog.texts.join(' | '));
+      for (const key of ['styleEditorTitle', 'styleParagraphStyles', 'styleNameNormal', 'styleBasedOn', 'styleLineHeight', 'styleAlignJustify',
+        'styleWeightSemibold', 'stylePreviewText', 'styleUseParentFormatting', 'dialogClose', 'dialogApply']) {
+        assert.ok(dialog.texts.includes(catalog[key]), `${key}: ${catalog[key]}`);
+      }
+      assert.equal(await app.run(() => document.querySelector('.style-editor [name="displayName"]').value), catalog.styleNameHeading1);
+      await app.click('[data-style-command="apply"]');
+      const stored = await app.run(() => [window.OrlixDocumentProfile.getModel().styles.heading1.displayName, window.__edit.history().at(-1)[0]]);
+      assert.deepEqual(stored, ['Heading 1', catalog.historyStylesChanged], 'the stored name stays the English one');
+      await app.click('[data-style-command="close"]');
+    });
+    assert.equal(await app.run(() => document.querySelector('#homeStyle-heading1 .style-tile-sample').textContent), 'Heading 1', 'English again');
   });
 });
 

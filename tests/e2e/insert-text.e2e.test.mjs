@@ -1,10 +1,12 @@
 // Insert ▸ Date & time and Insert ▸ Symbol in the real app: the text lands at
 // the caret (the picker gives the caret back), each insertion is one undo
-// step under its own label, and the picker lists the 48 symbols in order.
+// step under its own label, and the picker lists the 48 symbols in order;
+// in Croatian the picker and the history label read Croatian.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, startApp } from './harness.mjs';
 import { installPageHelpers } from './editing-helpers.mjs';
+import { catalogCheck, inLocale } from './locale-helpers.mjs';
 
 const paragraph = () => document.querySelector('#pageStack [data-doc-block-id="a"]').textContent;
 const lastStep = () => {
@@ -61,5 +63,20 @@ describe('small insertions at the caret', () => {
     assert.match(result.text, new RegExp(`^Written on .*${new Date().getFullYear()}.*\\.$`));
     assert.equal(result.markup, 0, 'plain text, no markup');
     assert.equal(await app.run(lastStep), 'Date and time inserted');
+  });
+  it('shows the "Symbols" picker and its history label in Croatian', async () => {
+    await app.run((html) => window.__edit.load(html), '<p data-doc-block-id="a">Cijena 20 danas</p>');
+    await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 9);
+    await inLocale(app, 'hr', async (catalog) => {
+      await app.click('#ribbonTabInsert');
+      await app.click('#insertSymbolButton');
+      await app.waitFor(() => document.querySelector('.symbol-picker'));
+      const picker = await catalogCheck(app, 'dialog[open]', '.symbol-choice');
+      assert.deepEqual([picker.foreign, picker.rawKeys], [[], []], picker.texts.join(' | '));
+      for (const key of ['insertSymbolsTitle', 'insertSymbolChoose', 'dialogCancel']) assert.ok(picker.texts.includes(catalog[key]), key);
+      await app.click(await app.run(() => [...document.querySelectorAll('.symbol-choice')].find((button) => button.textContent === '€')));
+      await app.waitFor(() => !document.querySelector('.symbol-picker'));
+      assert.equal(await app.run(lastStep), catalog.historySymbolInserted);
+    });
   });
 });

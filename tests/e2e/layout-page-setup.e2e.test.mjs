@@ -1,11 +1,13 @@
 // Layout and Insert ribbon commands in the real app, driven by clicks: margin
 // presets, a page break at the caret, the Page Setup dialog (columns) and the
 // page number dialog; each command lays the document out again, marks it
-// dirty and reports its history label.
+// dirty and reports its history label. In Croatian both dialogs and the
+// history label read Croatian.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp } from './harness.mjs';
+import { Key, startApp } from './harness.mjs';
 import { installLayoutHelpers } from './layout-helpers.mjs';
+import { catalogCheck, inLocale } from './locale-helpers.mjs';
 
 describe('page setup commands', () => {
   let app;
@@ -94,5 +96,37 @@ describe('page setup commands', () => {
     assert.deepEqual(result.numbers, ['I', 'II', 'III']);
     assert.deepEqual(result.overflow, []);
     assert.deepEqual(result.labels, ['Section settings changed', 'Header and footer changed']);
+  });
+
+  it('shows the Page Setup and page number dialogs and the history label in Croatian', async () => {
+    await prepare('<p data-doc-block-id="a">Jedan odlomak.</p>');
+    await inLocale(app, 'hr', async (catalog) => {
+      assert.equal(await app.run(() => document.getElementById('ribbonTabLayout').textContent), catalog.ribbonTabLayout);
+      await app.click('#ribbonTabLayout');
+      await app.click('#layoutPageSetupButton');
+      await app.waitFor(() => document.querySelector('dialog.page-setup-dialog[open]'));
+      const setup = await catalogCheck(app, 'dialog.page-setup-dialog');
+      assert.deepEqual([setup.foreign, setup.rawKeys], [[], []], setup.texts.join(' | '));
+      for (const key of ['pageSetupTitle', 'pageMarginTop', 'pageOrientation', 'menuOrientationLandscape', 'pageColumnSpacing',
+        'sectionStart', 'sectionStartContinuous', 'dialogCancel', 'dialogApply']) {
+        assert.ok(setup.texts.includes(catalog[key]), `${key}: ${catalog[key]}`);
+      }
+      await app.run(() => { document.querySelector('dialog.page-setup-dialog input[name="columns"]').value = '2'; });
+      await app.click('dialog.page-setup-dialog button[type="submit"]');
+      await app.waitFor(() => !document.querySelector('dialog.page-setup-dialog'));
+      assert.deepEqual(await app.run(() => window.__layoutLabels), [catalog.historySectionSettingsChanged]);
+
+      await app.click('#ribbonTabInsert');
+      await app.click('#insertPageNumberButton');
+      await app.waitFor(() => document.querySelector('dialog.page-setup-dialog[open]'));
+      // The number formats are written as numbers ("1, 2, 3", "I, II, III").
+      const numbering = await catalogCheck(app, 'dialog.page-setup-dialog', 'select[name="format"]');
+      assert.deepEqual([numbering.foreign, numbering.rawKeys], [[], []], numbering.texts.join(' | '));
+      for (const key of ['pageNumberTitle', 'pageNumberShowOnFirstPage', 'pageNumberBottomCenter', 'pageNumberRestart']) {
+        assert.ok(numbering.texts.includes(catalog[key]), `${key}: ${catalog[key]}`);
+      }
+      await app.keys(Key.Escape);
+      await app.waitFor(() => !document.querySelector('dialog.page-setup-dialog'));
+    });
   });
 });
