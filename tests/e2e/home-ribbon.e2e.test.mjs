@@ -231,9 +231,15 @@ describe('styles from the Home tab', () => {
         assert.ok(dialog.texts.includes(catalog[key]), `${key}: ${catalog[key]}`);
       }
       assert.equal(await app.run(() => document.querySelector('.style-editor [name="displayName"]').value), catalog.styleNameHeading1);
+      await app.click('.style-editor [name="fontSize"]');
+      await app.keys(Key.Control, 'a');
+      await app.type('.style-editor [name="fontSize"]', '22');
       await app.click('[data-style-command="apply"]');
-      const stored = await app.run(() => [window.OrlixDocumentProfile.getModel().styles.heading1.displayName, window.__edit.history().at(-1)[0]]);
-      assert.deepEqual(stored, ['Heading 1', catalog.historyStylesChanged], 'the stored name stays the English one');
+      const stored = await app.run(() => {
+        const { heading1 } = window.OrlixDocumentProfile.getModel().styles;
+        return [heading1.displayName, heading1.fontSize, window.__edit.history().at(-1)[0]];
+      });
+      assert.deepEqual(stored, ['Heading 1', 22, catalog.historyStylesChanged], 'the stored name stays the English one');
       await app.click('[data-style-command="close"]');
     });
     assert.equal(await app.run(() => document.querySelector('#homeStyle-heading1 .style-tile-sample').textContent), 'Heading 1', 'English again');
