@@ -84,6 +84,7 @@
       }
 
       return Object.freeze({
+        version: '1.0.0',
         SETTING,
         LANGUAGES,
         choose,
