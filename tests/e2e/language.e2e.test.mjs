@@ -15,7 +15,7 @@ import { makeProfileDir, removeProfileDir, startApp } from './harness.mjs';
 const SETTINGS = (profile) => path.join(profile, 'config', 'app.orlix.write', 'settings.json');
 
 // Every shown tab in turn: its name, and the visible label and accessible
-// name of each of its buttons and groups; then the status bar. Tabs are
+// name of each of its buttons, fields and groups; then the status bar. Tabs are
 // selected in the page; the first tab is selected again at the end.
 function ribbonTexts() {
   const visible = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
@@ -31,6 +31,9 @@ function ribbonTexts() {
       if (!visible(button)) continue;
       const label = button.querySelector('.ribbon-button-label');
       items.push({ id: button.id, name: button.getAttribute('aria-label'), text: label && visible(label) ? label.textContent.trim() : null });
+    }
+    for (const field of panel.querySelectorAll('select[aria-label], input[aria-label]')) {
+      if (visible(field)) items.push({ id: field.id, name: field.getAttribute('aria-label'), text: null });
     }
     for (const group of panel.querySelectorAll('.ribbon-group')) {
       if (visible(group)) items.push({ id: `group ${group.dataset.group}`, name: group.getAttribute('aria-label'), text: group.querySelector('.ribbon-group-label').textContent.trim() });
@@ -122,8 +125,8 @@ describe('the interface language', () => {
     await app.screenshot(path.join(shots, 'en.png'));
   });
 
-  // Group captions that are the same word in English and the language.
-  const SAME_GROUP_CAPTIONS = { hr: ['Font'], sl: [] };
+  // Labels that are the same word in English and the language.
+  const SAME_WORDS = { hr: ['Font'], sl: [] };
   const LANGUAGES = [
     { code: 'hr', index: 1, status: ['Stranica 1 od 1', '0 riječi'], tabs: ['Datoteka', 'Početna'], about: ['O programu Orlix Write', 'Zatvori'],
       checks: ['English:false', 'Hrvatski:true', 'Slovenščina:false'] },
@@ -143,9 +146,8 @@ describe('the interface language', () => {
         assert.deepEqual(items.map((item) => item.id), english.items[tab].map((item) => item.id), `the same items on ${tab}`);
         items.forEach((item, index) => {
           const before = english.items[tab][index];
-          if (item.id.startsWith('group ') && SAME_GROUP_CAPTIONS[language.code].includes(item.text)) return;
-          if (item.name === before.name) unchanged.push(`${tab} ${item.id} name ${item.name}`);
-          if (item.text !== null && item.text === before.text) unchanged.push(`${tab} ${item.id} label ${item.text}`);
+          if (item.name === before.name && !SAME_WORDS[language.code].includes(item.name)) unchanged.push(`${tab} ${item.id} name ${item.name}`);
+          if (item.text !== null && item.text === before.text && !SAME_WORDS[language.code].includes(item.text)) unchanged.push(`${tab} ${item.id} label ${item.text}`);
         });
       }
       assert.deepEqual(unchanged, [], 'every tab, button and group label is translated');

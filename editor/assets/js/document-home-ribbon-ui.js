@@ -169,6 +169,11 @@
         const label = context.commands().label('format.font');
         family.title = label;
         family.setAttribute('aria-label', label);
+        tools.relabel(() => {
+          const text = context.commands().label('format.font');
+          family.title = text;
+          family.setAttribute('aria-label', text);
+        });
         fieldKeepsSelection(family);
         family.addEventListener('change', () => run('format.font', family.value));
         fillFonts(family);
@@ -246,6 +251,14 @@
           list.hidden = false;
           tools.placeUnder(list, size);
           opener.setAttribute('aria-expanded', 'true');
+        });
+        tools.relabel(() => {
+          const text = context.commands().label('format.size');
+          size.title = text;
+          size.setAttribute('aria-label', text);
+          list.setAttribute('aria-label', text);
+          opener.relabel(text);
+          opener.title = text;
         });
         opener.classList.add('has-menu', 'home-font-size-opener');
         opener.title = label;

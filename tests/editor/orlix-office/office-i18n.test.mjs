@@ -33,7 +33,7 @@ describe('the built-in catalog', () => {
     const cases = [
       ['ribbonTabFile', 'File', 'Datoteka', 'Datoteka'],
       ['ribbonTabView', 'View', 'Prikaz', 'Pogled'],
-      ['commandFileSaveAs', 'Save As…', 'Spremi kao…', 'Shrani kot …'],
+      ['commandFileSaveAs', 'Save As…', 'Spremi kao…', 'Shrani kot …'],
       ['commandObjectGroup', 'Group', 'Grupiraj', 'Združi v skupino'],
       ['dialogOk', 'OK', 'U redu', 'V redu'],
       ['dialogCancel', 'Cancel', 'Odustani', 'Prekliči'],

@@ -12,7 +12,8 @@
   const CHANGED_EVENT = 'orlix:locale-changed';
   const SLOT = /\{([A-Za-z0-9_]+)\}/g;
 
-  // [key, English, Croatian, Slovenian]
+  // [key, English, Croatian, Slovenian]. Slovenian sets a space before an
+  // ellipsis; it is a no-break space, so a wrapped label keeps it on its line.
   const ROWS = [
     // ribbon tabs
     ['ribbonTabFile', 'File', 'Datoteka', 'Datoteka'],
@@ -26,7 +27,7 @@
     ['commandFileNew', 'New', 'Novi', 'Nov'],
     ['commandFileOpen', 'Open', 'Otvori', 'Odpri'],
     ['commandFileSave', 'Save', 'Spremi', 'Shrani'],
-    ['commandFileSaveAs', 'Save As…', 'Spremi kao…', 'Shrani kot …'],
+    ['commandFileSaveAs', 'Save As…', 'Spremi kao…', 'Shrani kot …'],
     ['commandFilePrint', 'Print', 'Ispiši', 'Natisni'],
     ['commandFileExport', 'Export', 'Izvezi', 'Izvozi'],
     ['commandFileClose', 'Close', 'Zatvori', 'Zapri'],
@@ -72,7 +73,7 @@
     ['dialogDontSave', 'Don’t Save', 'Nemoj spremiti', 'Ne shrani'],
     ['dialogInsert', 'Insert', 'Umetni', 'Vstavi'],
     ['dialogDelete', 'Delete', 'Izbriši', 'Izbriši'],
-    ['dialogBrowse', 'Browse…', 'Pregledaj…', 'Prebrskaj …'],
+    ['dialogBrowse', 'Browse…', 'Pregledaj…', 'Prebrskaj …'],
     ['dialogHelp', 'Help', 'Pomoć', 'Pomoč'],
     ['dialogBack', 'Back', 'Natrag', 'Nazaj'],
     ['dialogNext', 'Next', 'Dalje', 'Naprej'],
@@ -85,7 +86,7 @@
     ['colorThemeColors', 'Theme Colors', 'Boje teme', 'Barve teme'],
     ['colorStandardColors', 'Standard Colors', 'Standardne boje', 'Standardne barve'],
     ['colorRecentColors', 'Recent Colors', 'Nedavne boje', 'Nedavne barve'],
-    ['colorMoreColors', 'More Colors…', 'Više boja…', 'Več barv …'],
+    ['colorMoreColors', 'More Colors…', 'Više boja…', 'Več barv …'],
     ['colorCustom', 'Custom', 'Prilagođena', 'Po meri'],
     ['colorHexCode', 'Hex code', 'Heksadecimalni kod', 'Šestnajstiška koda'],
     ['colorRed', 'Red', 'Crvena', 'Rdeča'],
