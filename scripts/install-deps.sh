@@ -13,6 +13,8 @@ packages=(
   nlohmann-json3-dev libgtest-dev googletest libzip-dev openssl
   xvfb xauth webkit2gtk-driver
   hunspell-en-us hunspell-hr hunspell-sl hyphen-en-us hyphen-hr hyphen-sl
+  # the spelling test of the Croatian and Slovenian interface texts
+  hunspell
   # end-to-end tests: Debian's python with Xlib sends window close requests;
   # xdotool types into the native file dialogs
   python3 python3-xlib xdotool

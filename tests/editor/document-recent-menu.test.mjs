@@ -146,6 +146,7 @@ test('as a ribbon widget the menu lists the platform\'s recent files and opens t
     button: (item, label) => { const b = window.document.createElement('button'); b.id = item.id; b.textContent = label; return b; },
     registerPopup: (popup) => popups.push(popup),
     placeUnder: () => {},
+    relabel: () => {},
   };
   window.document.getElementById('group').appendChild(factory({ id: 'fileRecentButton' }, tools));
   const button = window.document.getElementById('fileRecentButton');

@@ -16,9 +16,16 @@ const FILES = ['document-history.js', 'document-recovery.js', 'document-word-cou
 const settle = async () => { for (let i = 0; i < 10; i += 1) await new Promise((done) => setImmediate(done)); };
 const deferred = () => { let resolve; let reject; const promise = new Promise((y, n) => { resolve = y; reject = n; }); return { promise, resolve, reject }; };
 
-function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', exporters = {}, extra = {} } = {}) {
+// The interface catalogs' lookup, loaded before the session when a test
+// looks at translated texts.
+const I18N_FILES = ['orlix-office/office-i18n.js', 'orlix-office/i18n.js'];
+const CATALOGS = Object.fromEntries(['en', 'hr', 'sl'].map((locale) => [
+  locale, JSON.parse(readFileSync(`${repoRoot}/assets/i18n/${locale}.json`, 'utf8')),
+]));
+
+function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', exporters = {}, extra = {}, i18n = false } = {}) {
   const ctx = loadDocumentModules();
-  for (const file of FILES) vm.runInContext(readFileSync(`${repoRoot}/editor/assets/js/${file}`, 'utf8'), ctx, { filename: file });
+  for (const file of [...(i18n ? I18N_FILES : []), ...FILES]) vm.runInContext(readFileSync(`${repoRoot}/editor/assets/js/${file}`, 'utf8'), ctx, { filename: file });
   const { document } = ctx;
   document.body.innerHTML = '<span id="documentStateLabel"></span><span id="statusPage"></span><span id="statusWords"></span><div id="pageStack"></div>';
   const stack = document.getElementById('pageStack');
@@ -227,6 +234,33 @@ test('the status bar is written only when its text changes', async () => {
   b.timers.tick(1000);
   assert.equal(words.textContent, '3 words');
   assert.ok(page.firstChild === shown[0], 'the page status did not change');
+});
+
+test('the status bar in the interface language, written again when the language changes', async () => {
+  const b = boot({ i18n: true });
+  await b.session.start();
+  b.type('Two words');
+  b.timers.tick(1000);
+  const status = () => [b.document.getElementById('statusPage').textContent, b.document.getElementById('statusWords').textContent];
+  assert.deepEqual(status(), ['Page 1 of 1', '2 words']);
+  for (const [locale, expected] of [['hr', ['Stranica 1 od 1', '2 riječi']], ['sl', ['Stran 1 od 1', '2 besedi']], ['en', ['Page 1 of 1', '2 words']]]) {
+    await b.ctx.OrlixI18n.load(locale, CATALOGS);
+    b.session.relabelStatus();
+    assert.deepEqual(status(), expected, locale);
+  }
+});
+
+test('the word count takes the plural form of the interface language', async () => {
+  const b = boot({ i18n: true });
+  const cases = {
+    en: [[0, '0 words'], [1, '1 word'], [2, '2 words'], [21, '21 words']],
+    hr: [[0, '0 riječi'], [1, '1 riječ'], [2, '2 riječi'], [4, '4 riječi'], [5, '5 riječi'], [21, '21 riječ'], [112, '112 riječi']],
+    sl: [[0, '0 besed'], [1, '1 beseda'], [2, '2 besedi'], [3, '3 besede'], [4, '4 besede'], [5, '5 besed'], [101, '101 beseda'], [102, '102 besedi']],
+  };
+  for (const [locale, rows] of Object.entries(cases)) {
+    await b.ctx.OrlixI18n.load(locale, CATALOGS);
+    assert.deepEqual(rows.map(([count]) => b.ctx.OrlixDocumentWordCount.wordsLabel(count)), rows.map(([, text]) => text), locale);
+  }
 });
 
 test('properties, word count, status bar and the export command', async () => {

@@ -224,7 +224,7 @@ describe('style editor operations', () => {
     assert.equal(model.styles.heading1.color, '#172033');
   });
   it('shows the default styles\' names and its own texts in the interface language, keeping the stored names', async () => {
-    const scope = loadEditorScripts(['editor/assets/js/orlix-office/i18n.js', ...DOCUMENT_MODULE_FILES, ...LAYOUT_FILES], domGlobals());
+    const scope = loadEditorScripts(['editor/assets/js/orlix-office/office-i18n.js', 'editor/assets/js/orlix-office/i18n.js', ...DOCUMENT_MODULE_FILES, ...LAYOUT_FILES], domGlobals());
     const catalog = (locale) => JSON.parse(readFileSync(path.join(repoRoot, `assets/i18n/${locale}.json`), 'utf8'));
     await scope.OrlixI18n.load('hr', { en: catalog('en'), hr: catalog('hr') });
     const model = scope.OrlixDocumentModel.newDocument({ title: 'T', language: 'hr' });

@@ -13,7 +13,6 @@
 
   const VERSION = '0.1.0';
   const READY_EVENT = 'orlix:editor-ready';
-  const INTERFACE_LANGUAGES = ['en', 'hr', 'sl'];
 
   // The areas of the editor in boot order: [area name, module]. Each module
   // with a `mount(editor)` receives the editor context once the session
@@ -31,6 +30,7 @@
     ['pasteEvidence', 'OrlixPasteEvidence'],
     ['submissions', 'OrlixSubmissionsVerifier'],
     ['insertText', 'OrlixDocumentInsertText'],
+    ['language', 'OrlixEditorLanguage'],
   ]);
 
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
@@ -40,7 +40,7 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText'],
+      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
@@ -103,11 +103,8 @@
         return item;
       }
 
-      function interfaceLanguage() {
-        const nav = scope.navigator;
-        const system = String((nav && nav.language) || '').slice(0, 2).toLowerCase();
-        return INTERFACE_LANGUAGES.includes(system) ? system : 'en';
-      }
+      // The interface language chosen at start (new documents take it).
+      const interfaceLanguage = () => collaborators.OrlixEditorLanguage.current();
 
       // ---- layout engine: the document distributed over real pages ----------
       let layout = null;
@@ -388,7 +385,12 @@
         const header = doc().querySelector('header.ribbon');
         if (header) ribbon.render(header);
         commands.onRun(() => ribbon.scheduleRefresh());
-        if (typeof scope.addEventListener === 'function') scope.addEventListener('orlix:locale-changed', () => ribbon.relabel());
+        if (typeof scope.addEventListener === 'function') {
+          scope.addEventListener('orlix:locale-changed', () => {
+            ribbon.relabel();
+            if (session) session.relabelStatus();
+          });
+        }
       }
 
       function onInput(event) {
@@ -466,6 +468,7 @@
       async function start() {
         if (state.started) throw new Error('OrlixDocumentProfile is already started.');
         state.started = true;
+        await collaborators.OrlixEditorLanguage.start();
         blocks = blockModule.createCollector({
           pages,
           contentBox: pageDom.contentBox,

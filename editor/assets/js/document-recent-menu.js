@@ -179,6 +179,11 @@
           const label = editor.commands().label('file.openRecent');
           const button = tools.button(item, label, () => {});
           button.title = label;
+          tools.relabel(() => {
+            const text = editor.commands().label('file.openRecent');
+            button.relabel(text);
+            button.title = text;
+          });
           anchor.appendChild(button);
           const menu = attach(button, {
             list() {

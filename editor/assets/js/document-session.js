@@ -23,7 +23,7 @@
     version: '1.0.0',
     needs: ['OrlixDocumentHistory', 'OrlixDocumentRecovery', 'OrlixDocumentWordCount', 'OrlixDocumentPageDom',
       'OrlixDocumentFrames'],
-    optional: [],
+    optional: ['OrlixI18n'],
     create(collaborators, scope) {
       const {
         OrlixDocumentHistory: historyModule,
@@ -667,15 +667,31 @@
           const label = d.getElementById('statusPage');
           if (!label) return;
           const total = pageCount();
-          showStatus(label, `Page ${Math.min(currentPage(), total)} of ${total}`);
+          const vars = { page: Math.min(currentPage(), total), total };
+          const i18n = collaborators.OrlixI18n;
+          showStatus(label, i18n ? i18n.tf('statusPage', vars, 'Page {page} of {total}') : `Page ${vars.page} of ${total}`);
         }
 
         function refreshWordCount() {
           const d = doc();
           const words = d && d.getElementById ? d.getElementById('statusWords') : null;
           const count = liveCounts().words;
-          showStatus(words, counter.wordsLabel(count));
+          showWords(words, count);
           return count;
+        }
+
+        // The word count as last shown; written again in a new language
+        // without counting again.
+        let shownWords = null;
+        function showWords(element, count) {
+          shownWords = count;
+          showStatus(element, counter.wordsLabel(count));
+        }
+
+        function relabelStatus() {
+          refreshStatus();
+          const d = doc();
+          if (shownWords !== null) showWords(d && d.getElementById ? d.getElementById('statusWords') : null, shownWords);
         }
 
         // Counting a long document reads every page: once the wait is over
@@ -699,7 +715,7 @@
             return;
           }
           const d = doc();
-          showStatus(d && d.getElementById ? d.getElementById('statusWords') : null, counter.wordsLabel(result.words));
+          showWords(d && d.getElementById ? d.getElementById('statusWords') : null, result.words);
         }
 
         function scheduleWordCount() {
@@ -894,6 +910,7 @@
           wordCountFigures,
           refreshStatus,
           refreshWordCount,
+          relabelStatus,
           compositionStart: () => pending.compositionStart(),
           compositionEnd: () => pending.compositionEnd(),
           // The list shows a command's step even while it waits to be recorded.

@@ -21,9 +21,10 @@
   root.OrlixModules.define('OrlixDocumentWordCount', {
     version: '1.0.0',
     needs: ['OrlixDocumentPageDom'],
-    optional: [],
+    optional: ['OrlixI18n'],
     create(collaborators, scope) {
       const pageDom = collaborators.OrlixDocumentPageDom;
+      const i18n = collaborators.OrlixI18n;
       const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
 
       function skipped(element) {
@@ -293,7 +294,27 @@
         return { count, reset };
       }
 
-      const wordsLabel = (count) => `${count} ${count === 1 ? 'word' : 'words'}`;
+      // The status bar's "N words" in the interface language, with the
+      // plural form the language's rules give the number (Slovenian has four,
+      // Croatian three).
+      const WORD_FORMS = Object.freeze({
+        one: ['statusWordsOne', '{count} word'],
+        two: ['statusWordsTwo', '{count} words'],
+        few: ['statusWordsFew', '{count} words'],
+        other: ['statusWordsOther', '{count} words'],
+      });
+      function pluralForm(locale, count) {
+        try {
+          return new Intl.PluralRules(locale).select(count);
+        } catch (_) {
+          return count === 1 ? 'one' : 'other';
+        }
+      }
+      function wordsLabel(count) {
+        const locale = i18n ? i18n.locale : 'en';
+        const [key, fallback] = WORD_FORMS[pluralForm(locale, count)] || WORD_FORMS.other;
+        return i18n ? i18n.tf(key, { count }, fallback) : fallback.replace('{count}', String(count));
+      }
 
       return { countNodes, countHtml, notesText, dialogCounts, wordsLabel, createPageCounter };
     },

@@ -60,6 +60,9 @@
         { id: 'file.evidence', label: 'commandFileEvidence', fallback: 'Evidence of Authorship', run: (e) => area(e, 'evidence').open() },
         { id: 'file.verifySubmissions', label: 'evidenceSubmissionsTitle', fallback: 'Verify submissions',
           run: (e) => area(e, 'submissions').openAndChoose() },
+        { id: 'file.language', label: 'commandFileLanguage', fallback: 'Language',
+          run: (e, code) => area(e, 'language').change(code),
+          checked: (e, code) => area(e, 'language').current() === code },
         { id: 'help.about', label: 'commandHelpAbout', fallback: 'About', run: (e) => area(e, 'about').open() },
 
         // ---- History

@@ -7,6 +7,7 @@
     new: '<path d="M6 3h8l4 4v14H6z"/><path d="M14 3v4h4"/><path d="M12 11v6M9 14h6"/>',
     open: '<path d="M3 7h6l2 2h10v10H3z"/><path d="M3 11h18"/>',
     recent: '<circle cx="12" cy="12" r="8"/><path d="M12 8v4l3 2"/>',
+    language: '<circle cx="12" cy="12" r="9"/><path d="M3 12h18"/><path d="M12 3c3.5 3.5 3.5 14.5 0 18M12 3c-3.5 3.5-3.5 14.5 0 18"/>',
     save: '<path d="M4 4h13l3 3v13H4z"/><path d="M8 4v5h8V4"/><path d="M8 20v-6h8v6"/>',
     saveAs: '<path d="M4 4h11l3 3v5"/><path d="M4 4v16h8"/><path d="M8 4v5h7V4"/><path d="M14 20l1-3 5-5 2 2-5 5z"/>',
     properties: '<path d="M6 3h8l4 4v14H6z"/><path d="M9 11h6M9 14h6M9 17h4"/>',

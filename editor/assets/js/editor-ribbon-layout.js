@@ -43,6 +43,14 @@
           { command: 'file.evidence', id: 'evidenceOfAuthorshipButton', icon: 'evidence', size: 'large' },
           { command: 'file.verifySubmissions', id: 'verifySubmissionsButton', icon: 'verifySubmissions', size: 'large' },
         ] },
+        { key: 'appearance', label: 'ribbonGroupAppearance', fallback: 'Appearance', items: [
+          { menu: 'language', id: 'fileLanguageButton', icon: 'language', size: 'large',
+            label: 'commandFileLanguage', fallback: 'Language', entries: [
+              entry('file.language', 'en', 'languageEnglish', 'English'),
+              entry('file.language', 'hr', 'languageCroatian', 'Hrvatski'),
+              entry('file.language', 'sl', 'languageSlovenian', 'Slovenščina'),
+            ] },
+        ] },
         { key: 'help', label: 'ribbonGroupHelp', fallback: 'Help', items: [
           { command: 'help.about', id: 'fileAboutButton', icon: 'about', size: 'large' },
         ] },

@@ -281,6 +281,8 @@
             closeMenus,
             registerPopup,
             tooltip,
+            // Writes the widget's own texts again when the language changes.
+            relabel: (apply) => { labels.push(apply); },
           });
           const element = made && made.element ? made.element : made;
           if (!element) throw new Error(`Ribbon widget ${item.widget} made no element.`);

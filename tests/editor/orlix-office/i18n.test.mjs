@@ -8,10 +8,10 @@ import path from 'node:path';
 import { loadEditorScripts, repoRoot } from '../load.mjs';
 import { domGlobals } from '../dom.mjs';
 
-const I18N = 'editor/assets/js/orlix-office/i18n.js';
+const I18N = ['editor/assets/js/orlix-office/office-i18n.js', 'editor/assets/js/orlix-office/i18n.js'];
 
 function fresh(globals = {}) {
-  return loadEditorScripts([I18N], globals).OrlixI18n;
+  return loadEditorScripts(I18N, globals).OrlixI18n;
 }
 
 const TABLES = {

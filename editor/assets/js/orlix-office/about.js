@@ -5,34 +5,25 @@
 
   root.OrlixModules.define('OrlixAbout', {
     version: '1.0.0',
+    needs: ['OrlixI18n'],
     optional: ['OrlixAboutConfig', 'OrlixWebPlatformConfig'],
     create(collaborators, scope) {
-      const TEXTS = Object.freeze({
-        en: { about: 'About', version: 'Version', close: 'Close' },
-        hr: { about: 'O programu', version: 'Verzija', close: 'Zatvori' },
-        sl: { about: 'O programu', version: 'Različica', close: 'Zapri' },
-      });
+      const { tr, tf } = collaborators.OrlixI18n;
       let openDialog = null;
 
-      function language() {
-        const page = scope.document && scope.document.documentElement ? scope.document.documentElement.lang : '';
-        const short = String(page || '').toLowerCase().split(/[-_]/)[0];
-        return TEXTS[short] ? short : 'en';
-      }
-
-      // What the box shows, from the About configuration (the platform configuration as a fallback).
-      function aboutContent(lang) {
+      // What the box shows in the interface language, from the About
+      // configuration (the platform configuration as a fallback).
+      function aboutContent() {
         const about = collaborators.OrlixAboutConfig || {};
         const platform = collaborators.OrlixWebPlatformConfig || {};
-        const table = TEXTS[lang] || TEXTS.en;
         const product = about.product || platform.appName || '';
         const version = about.version || platform.version || '';
         return {
-          title: `${table.about} ${product}`.trim(),
+          title: tf('aboutTitle', { product }, 'About {product}').trim(),
           product,
-          version: version ? `${table.version} ${version}` : '',
+          version: version ? tf('aboutVersion', { version }, 'Version {version}') : '',
           icon: about.icon || '',
-          close: table.close,
+          close: tr('dialogClose', 'Close'),
         };
       }
 
@@ -53,7 +44,7 @@
           openDialog.closeButton.focus();
           return true;
         }
-        const content = aboutContent(language());
+        const content = aboutContent();
         const dialog = doc.createElement('dialog');
         dialog.className = 'orlix-about-layer';
         dialog.setAttribute('aria-labelledby', 'orlix-about-title');
