@@ -1,0 +1,342 @@
+// Page zoom in the real app: 90 % at start and for a new document; the status
+// bar's slider, buttons and percentage (which opens the Zoom dialog); the
+// dialog with a valid percentage, out-of-range and off-step ones, and page
+// width; Ctrl with the real mouse wheel in both step sizes, without the web
+// view zooming itself; the zoom commands and the View tab. At 50 %, 90 % and
+// 180 % a click puts the caret where it was clicked, typing inserts there, a
+// drag selects the text between its ends, and a multi-page document is cut
+// into the same pages as at 100 %, laid out whole and while typing.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Key, startApp } from './harness.mjs';
+import { installLayoutHelpers } from './layout-helpers.mjs';
+
+async function actions(app, sources) {
+  const route = app.session.sessionRoute('/actions');
+  await app.session.request('POST', route, { actions: sources });
+  await app.session.request('DELETE', route);
+}
+
+const mouse = (steps) => ({ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: steps });
+const at = (point, duration = 0) => ({ type: 'pointerMove', duration, origin: 'viewport', x: Math.round(point.x), y: Math.round(point.y) });
+
+const clickAt = (app, point) => actions(app, [mouse([at(point), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }])]);
+
+async function dragBetween(app, from, to, steps = 6) {
+  const moves = [];
+  for (let i = 1; i <= steps; i += 1) {
+    moves.push(at({ x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps }, 30));
+  }
+  await actions(app, [mouse([at(from), { type: 'pointerDown', button: 0 }, ...moves, { type: 'pointerUp', button: 0 }])]);
+}
+
+// Real key events, one character after the other.
+async function typeText(app, text) {
+  const keys = [];
+  for (const character of text) keys.push({ type: 'keyDown', value: character }, { type: 'keyUp', value: character });
+  await actions(app, [{ type: 'key', id: 'keyboard', actions: keys }]);
+}
+
+// The real mouse wheel turned once over a point with Ctrl held.
+async function ctrlWheel(app, point, deltaY) {
+  await actions(app, [
+    { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: Key.Control }, { type: 'pause', duration: 0 }, { type: 'keyUp', value: Key.Control }] },
+    { type: 'wheel', id: 'wheel', actions: [{ type: 'pause', duration: 0 },
+      { type: 'scroll', origin: 'viewport', x: Math.round(point.x), y: Math.round(point.y), deltaX: 0, deltaY, duration: 0 },
+      { type: 'pause', duration: 0 }] },
+  ]);
+}
+
+// Runs in the page: the zoom as the status bar, the zoom module and the
+// page stack show it.
+function zoomState() {
+  const stack = document.getElementById('pageStack');
+  const frame = document.getElementById('pageZoomFrame');
+  const zoom = window.OrlixDocumentZoom;
+  return {
+    percent: zoom.percent(),
+    mode: zoom.mode(),
+    sideBySide: zoom.sideBySide(),
+    label: document.querySelector('#statusZoom .status-zoom-value').textContent,
+    slider: document.querySelector('#statusZoom .status-zoom-slider').value,
+    shown: stack.getBoundingClientRect().width / stack.offsetWidth,
+    frameFits: Math.abs(frame.getBoundingClientRect().height - stack.getBoundingClientRect().height) < 1.5,
+  };
+}
+
+// Runs in the page: how the document is cut into pages — per page its
+// blocks' ids and text lengths.
+function pageBreaks() {
+  return Array.from(document.querySelectorAll('#pageStack > section.doc-page')).map((page) => Array.from(page.querySelector(':scope > .page-content').children)
+    .filter((child) => child.hasAttribute('data-doc-block-id'))
+    .map((child) => `${child.getAttribute('data-doc-block-id')}:${child.textContent.length}`).join(' '));
+}
+
+const DOCUMENT = { seed: 11, paragraphs: 26, maxWords: 170, headings: 0.3 };
+
+describe('page zoom in the real app', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installLayoutHelpers(app);
+    await app.run(`window.__zoomState = ${zoomState.toString()}; window.__pageBreaks = ${pageBreaks.toString()}; return true;`);
+  });
+  after(async () => { if (app) await app.close(); });
+
+  const state = () => app.run(() => window.__zoomState());
+  const run = (id, args) => app.run((command, value) => window.OrlixDocumentProfile.commands().run(command, value).then((result) => result.ran), id, args);
+
+  it('starts at 90 %, shown by the status bar and by the scaled pages, and a new document starts there again', async () => {
+    const start = await state();
+    assert.deepEqual({ ...start, shown: Math.round(start.shown * 1000) / 1000 },
+      { percent: 90, mode: 'percent', sideBySide: false, label: '90%', slider: '90', shown: 0.9, frameFits: true });
+    assert.equal(await run('view.zoomTo', 130), true);
+    assert.equal((await state()).percent, 130);
+    await app.run(() => window.OrlixDocumentProfile.session().newDocument(false));
+    assert.equal((await state()).percent, 90, 'a new document is shown at 90 %');
+  });
+
+  it('the status bar: the slider by keys, the zoom-out and zoom-in buttons', async () => {
+    await app.click('#statusZoom .status-zoom-slider');
+    await app.keys(Key.Home);
+    assert.equal((await state()).percent, 50, 'Home takes the slider to 50 %');
+    await app.keys(Key.ArrowRight);
+    await app.keys(Key.ArrowRight);
+    assert.deepEqual(await app.run(() => { const s = window.__zoomState(); return [s.percent, s.label]; }), [60, '60%']);
+    await app.click('#statusZoom .status-zoom-step:last-of-type');
+    assert.equal((await state()).percent, 70);
+    await app.click('#statusZoom .status-zoom-step');
+    await app.click('#statusZoom .status-zoom-step');
+    assert.equal((await state()).percent, 50);
+    assert.equal(await app.run(() => document.querySelector('#statusZoom .status-zoom-step').disabled), true, 'zoom out stops at 50 %');
+  });
+
+  it('the Zoom dialog from the percentage: a valid percentage, the range message for others, page width', async () => {
+    const openDialog = async () => {
+      await app.click('#statusZoom .status-zoom-value');
+      await app.waitFor(() => document.querySelector('dialog.orlix-ui-dialog-layer .zoom-dialog'));
+    };
+    const enter = async (text) => {
+      await app.run(() => { const field = document.querySelector('.zoom-dialog [name="percent"]'); field.focus(); field.select(); });
+      await app.keys(Key.Backspace);
+      await typeText(app, text);
+      await app.keys(Key.Enter);
+    };
+    const error = () => app.run(() => {
+      const line = document.querySelector('.zoom-dialog .orlix-ui-dialog-error');
+      return line && !line.hidden ? line.textContent : '';
+    });
+    await openDialog();
+    await enter('125');
+    await app.waitFor(() => !document.querySelector('.zoom-dialog'));
+    assert.equal((await state()).percent, 125);
+
+    await openDialog();
+    for (const text of ['200', '45', '93', 'ab']) {
+      await enter(text);
+      assert.equal(await error(), 'Enter a percentage from 50 to 180 in steps of 5.', text);
+      assert.ok(await app.run(() => Boolean(document.querySelector('.zoom-dialog'))), `the dialog stays open after ${text}`);
+    }
+    await app.keys(Key.Escape);
+    await app.waitFor(() => !document.querySelector('.zoom-dialog'));
+    assert.equal((await state()).percent, 125, 'a cancelled dialog leaves the zoom');
+
+    await openDialog();
+    await app.click('.zoom-dialog input[name="choice"][value="pageWidth"]');
+    await app.click('.zoom-dialog button[data-action="submit"]');
+    await app.waitFor(() => !document.querySelector('.zoom-dialog'));
+    const fitted = await app.run(() => {
+      const area = document.getElementById('documentWorkspace');
+      const page = document.querySelector('#pageStack > section.doc-page');
+      return { ...window.__zoomState(), expected: Math.min(180, Math.max(50, Math.floor((Math.max(300, area.clientWidth - 90) / page.offsetWidth) * 100))) };
+    });
+    assert.equal(fitted.mode, 'pageWidth');
+    assert.equal(fitted.percent, fitted.expected);
+  });
+
+  it('Ctrl with the real mouse wheel steps 5 %, or 10 % for a long step, and the web view itself never zooms', async () => {
+    await run('view.zoomTo', 90);
+    const before = await app.run(() => {
+      window.__wheels = [];
+      window.addEventListener('wheel', (event) => window.__wheels.push(Math.abs(event.deltaY)), { capture: true });
+      const rect = document.querySelector('#pageStack .page-content').getBoundingClientRect();
+      return { point: { x: rect.left + 40, y: rect.top + 40 }, width: window.innerWidth, dpr: window.devicePixelRatio };
+    });
+    await ctrlWheel(app, before.point, -40);
+    const small = await app.run(() => ({ percent: window.OrlixDocumentZoom.percent(), deltas: window.__wheels.slice() }));
+    assert.equal(small.deltas.length, 1);
+    assert.ok(small.deltas[0] > 0 && small.deltas[0] <= 80, `one short step (${small.deltas[0]})`);
+    assert.equal(small.percent, 95);
+    await ctrlWheel(app, before.point, 300);
+    const large = await app.run(() => ({ percent: window.OrlixDocumentZoom.percent(), deltas: window.__wheels.slice(), width: window.innerWidth, dpr: window.devicePixelRatio }));
+    assert.ok(large.deltas[1] > 80, `one long step (${large.deltas[1]})`);
+    assert.equal(large.percent, 85);
+    assert.deepEqual([large.width, large.dpr], [before.width, before.dpr], 'the web view kept its own zoom');
+  });
+
+  it('the commands and the View tab\'s Zoom group', async () => {
+    await app.click('.ribbon-tab[data-tab="view"]');
+    const ids = await app.run(() => ['viewZoomButton', 'viewZoom100Button', 'viewZoomOnePageButton', 'viewZoomMultiplePagesButton', 'viewZoomPageWidthButton']
+      .map((id) => Boolean(document.getElementById(id))));
+    assert.deepEqual(ids, [true, true, true, true, true]);
+    await app.run((options) => {
+      window.__orlixLayout.resetDocument();
+      window.OrlixDocumentProfile.layout().layoutHtml(window.__orlixLayout.generate(options));
+    }, DOCUMENT);
+    assert.equal(await run('view.zoom100'), true);
+    assert.equal((await state()).percent, 100);
+    assert.equal(await app.run(() => window.OrlixDocumentProfile.commands().pressed('view.zoom100')), true);
+    assert.equal(await run('view.zoomIn'), true);
+    assert.equal((await state()).percent, 110);
+    assert.equal(await run('view.zoomOut'), true);
+    assert.equal(await run('view.zoomOut'), true);
+    assert.equal((await state()).percent, 90);
+    assert.equal(await run('view.zoomOnePage'), true);
+    const onePage = await app.run(() => {
+      const area = document.getElementById('documentWorkspace').getBoundingClientRect();
+      const page = document.querySelector('#pageStack > section.doc-page').getBoundingClientRect();
+      return { ...window.__zoomState(), pressed: window.OrlixDocumentProfile.commands().pressed('view.zoomOnePage'), whole: page.top >= area.top - 1 && page.bottom <= area.bottom + 1 };
+    });
+    assert.equal(onePage.mode, 'onePage');
+    assert.equal(onePage.pressed, true);
+    assert.equal(onePage.whole, true, 'the whole first page is in view');
+    assert.equal(await run('view.zoomMultiplePages'), true);
+    const multiple = await app.run(() => {
+      const pages = Array.from(document.querySelectorAll('#pageStack > section.doc-page')).map((page) => page.getBoundingClientRect());
+      const area = document.getElementById('documentWorkspace');
+      return { ...window.__zoomState(), sameRow: Math.abs(pages[0].top - pages[1].top) < 1, across: pages[1].left > pages[0].right, fits: pages[1].right <= area.getBoundingClientRect().right };
+    });
+    assert.deepEqual([multiple.sideBySide, multiple.sameRow, multiple.across, multiple.fits], [true, true, true, true]);
+    assert.equal(await run('view.zoom100'), true);
+    assert.equal((await state()).sideBySide, false, '100 % gives one column again');
+    const refused = await app.run(() => window.OrlixDocumentProfile.commands().run('view.zoomTo', 181).then((r) => r.ran));
+    assert.equal(refused, false, 'a zoom outside the range is refused');
+  });
+
+  it('keeps the caret in view and in the same place on the screen when the zoom changes', async () => {
+    const result = await app.run(() => {
+      const zoom = window.OrlixDocumentZoom;
+      zoom.set(90);
+      const area = document.getElementById('documentWorkspace');
+      const box = document.querySelectorAll('#pageStack .page-content')[2];
+      const paragraph = box.querySelector('p');
+      box.focus({ preventScroll: true });
+      getSelection().collapse(paragraph.firstChild, 5);
+      const caret = () => getSelection().getRangeAt(0).getBoundingClientRect();
+      area.scrollTop += caret().top - (area.getBoundingClientRect().top + area.clientHeight / 2);
+      const before = caret().top;
+      const seen = [];
+      for (const value of [180, 50, 135]) {
+        zoom.set(value);
+        const rect = caret();
+        const view = area.getBoundingClientRect();
+        seen.push({ value, moved: Math.abs(rect.top - before), inView: rect.top >= view.top && rect.bottom <= view.bottom });
+      }
+      return seen;
+    });
+    for (const step of result) {
+      assert.ok(step.inView, `caret in view at ${step.value} %`);
+      assert.ok(step.moved < 12, `caret stayed in place at ${step.value} % (moved ${step.moved} px)`);
+    }
+  });
+
+  for (const percent of [50, 90, 180]) {
+    it(`at ${percent} %: a click puts the caret where clicked, typing inserts there, a drag selects its text`, async () => {
+      const target = await app.run((value) => {
+        window.__orlixLayout.resetDocument();
+        window.OrlixDocumentProfile.layout().layoutHtml('<p data-doc-block-id="z-1">alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima mike november oscar papa quebec romeo sierra tango uniform victor whiskey xray yankee zulu one two three four five six seven eight nine ten</p><p data-doc-block-id="z-2">second paragraph</p>');
+        window.OrlixDocumentZoom.set(value);
+        const area = document.getElementById('documentWorkspace');
+        area.scrollTop = 0;
+        area.scrollLeft = 0;
+        const text = document.querySelector('[data-doc-block-id="z-1"]').firstChild;
+        const point = (offset) => {
+          const range = document.createRange();
+          range.setStart(text, offset);
+          range.setEnd(text, offset + 1);
+          const rect = Array.from(range.getClientRects()).find((r) => r.width > 0);
+          return { x: rect.left + rect.width * 0.25, y: (rect.top + rect.bottom) / 2 };
+        };
+        return { click: point(12), from: point(20), to: point(131), text: text.data, shown: window.__zoomState().shown };
+      }, percent);
+      assert.ok(Math.abs(target.shown - percent / 100) < 0.002, `shown at ${percent} %`);
+      const caretOffset = () => app.run(() => {
+        const selection = getSelection();
+        const paragraph = document.querySelector('[data-doc-block-id="z-1"]');
+        const range = document.createRange();
+        range.setStart(paragraph, 0);
+        range.setEnd(selection.anchorNode, selection.anchorOffset);
+        return { offset: range.toString().length, collapsed: selection.isCollapsed, inside: paragraph.contains(selection.anchorNode) };
+      });
+      await clickAt(app, target.click);
+      await sleep(100);
+      assert.deepEqual(await caretOffset(), { offset: 12, collapsed: true, inside: true });
+      await typeText(app, 'Qz');
+      const typed = await app.waitFor(() => document.querySelector('[data-doc-block-id="z-1"]').textContent.includes('Qz')
+        && document.querySelector('[data-doc-block-id="z-1"]').textContent);
+      assert.equal(typed, `${target.text.slice(0, 12)}Qz${target.text.slice(12)}`);
+      // The drag's points were measured before the two letters went in.
+      const after = await app.run(() => {
+        const text = document.querySelector('[data-doc-block-id="z-1"]').firstChild;
+        const point = (offset) => {
+          const range = document.createRange();
+          range.setStart(text, offset);
+          range.setEnd(text, offset + 1);
+          const rect = Array.from(range.getClientRects()).find((r) => r.width > 0);
+          return { x: rect.left + rect.width * 0.25, y: (rect.top + rect.bottom) / 2 };
+        };
+        return { from: point(22), to: point(133) };
+      });
+      await dragBetween(app, after.from, after.to);
+      await sleep(150);
+      const selected = await app.run(() => getSelection().toString());
+      assert.equal(selected, typed.slice(22, 133));
+    });
+  }
+
+  it('cuts a multi-page document into the same pages at 50 %, 90 % and 180 % as at 100 %, laid out whole and while typing', async () => {
+    const layOut = (value) => app.run((options, zoomPercent) => {
+      window.OrlixDocumentZoom.set(zoomPercent);
+      window.__orlixLayout.resetDocument();
+      window.OrlixDocumentProfile.layout().layoutHtml(window.__orlixLayout.generate(options));
+      return { breaks: window.__pageBreaks(), percent: window.OrlixDocumentZoom.percent() };
+    }, DOCUMENT, value);
+    // Typing a sentence at the end of the first page's last paragraph moves
+    // text on to the following pages through live reflow.
+    const typeOnFirstPage = async () => {
+      const point = await app.run(() => {
+        const area = document.getElementById('documentWorkspace');
+        const box = document.querySelector('#pageStack .page-content');
+        const paragraph = box.lastElementChild;
+        box.focus({ preventScroll: true });
+        const range = document.createRange();
+        range.selectNodeContents(paragraph);
+        range.collapse(false);
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+        const rect = range.getBoundingClientRect();
+        area.scrollTop += rect.top - (area.getBoundingClientRect().top + area.clientHeight / 2);
+        return true;
+      });
+      assert.ok(point);
+      await typeText(app, ' and the delta grows wider every spring while the river runs');
+      await app.waitFor(() => {
+        const reflow = window.OrlixDocumentProfile.reflow();
+        return !window.OrlixDocumentProfile.session().state().pendingCommit && reflow.pendingPageCount() === 0;
+      }, 20000);
+      await sleep(300);
+      return app.run(() => window.__pageBreaks());
+    };
+    const reference = await layOut(100);
+    assert.ok(reference.breaks.length >= 4, `the fixture has several pages (${reference.breaks.length})`);
+    const typedReference = await typeOnFirstPage();
+    assert.notDeepEqual(typedReference, reference.breaks, 'typing moved text on');
+    for (const percent of [50, 90, 200]) {
+      const laid = await layOut(percent);
+      assert.equal(laid.percent, Math.min(180, percent));
+      assert.deepEqual(laid.breaks, reference.breaks, `the same pages at ${laid.percent} %`);
+      assert.deepEqual(await typeOnFirstPage(), typedReference, `the same pages after typing at ${laid.percent} %`);
+    }
+  });
+});
