@@ -1,13 +1,15 @@
 // Page zoom in the real app: 90 % at start and for a new document; the status
 // bar's slider, buttons and percentage (which opens the Zoom dialog); the
 // dialog with a valid percentage, out-of-range and off-step ones, and page
-// width; Ctrl with the real mouse wheel in both step sizes, without the web
-// view zooming itself; the zoom commands and the View tab. At 50 %, 90 % and
+// width; Ctrl with the real mouse wheel (a notch is the long step) and
+// short steps, without the web view zooming itself; the zoom commands and the View tab. At 50 %, 90 % and
 // 180 % a click puts the caret where it was clicked, typing inserts there, a
-// drag selects the text between its ends, and a multi-page document is cut
-// into the same pages as at 100 %, laid out whole and while typing.
+// drag selects the text between its ends, a multi-page document is cut into
+// the same pages as at 100 %, and typing on its first page leaves no page
+// overflowing at the pages' real size.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Key, startApp } from './harness.mjs';
 import { installLayoutHelpers } from './layout-helpers.mjs';
@@ -38,14 +40,25 @@ async function typeText(app, text) {
   await actions(app, [{ type: 'key', id: 'keyboard', actions: keys }]);
 }
 
-// The real mouse wheel turned once over a point with Ctrl held.
-async function ctrlWheel(app, point, deltaY) {
-  await actions(app, [
-    { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: Key.Control }, { type: 'pause', duration: 0 }, { type: 'keyUp', value: Key.Control }] },
-    { type: 'wheel', id: 'wheel', actions: [{ type: 'pause', duration: 0 },
-      { type: 'scroll', origin: 'viewport', x: Math.round(point.x), y: Math.round(point.y), deltaX: 0, deltaY, duration: 0 },
-      { type: 'pause', duration: 0 }] },
-  ]);
+// X input through xdotool on the app's display (WebDriver's wheel action
+// carries no modifier keys).
+function xdotool(app, args) {
+  return new Promise((resolve, reject) => {
+    execFile('xdotool', args, { env: { ...app.env, DISPLAY: app.display }, timeout: 15000 }, (error, stdout, stderr) => {
+      if (error) reject(new Error(`xdotool ${args.join(' ')} failed: ${stderr || error.message}`));
+      else resolve(stdout);
+    });
+  });
+}
+
+// The real mouse wheel turned by `notches` (negative: away from the user)
+// over the middle of the window with Ctrl held.
+async function ctrlWheel(app, notches) {
+  const main = (await app.windows()).find((window) => window.mapped);
+  await xdotool(app, ['mousemove', '--window', String(main.id), '600', '500']);
+  const button = notches < 0 ? '4' : '5';
+  const clicks = Array.from({ length: Math.abs(notches) }, () => ['click', button]).flat();
+  await xdotool(app, ['keydown', 'ctrl', ...clicks, 'keyup', 'ctrl']);
 }
 
 // Runs in the page: the zoom as the status bar, the zoom module and the
@@ -104,12 +117,12 @@ describe('page zoom in the real app', () => {
     await app.keys(Key.ArrowRight);
     await app.keys(Key.ArrowRight);
     assert.deepEqual(await app.run(() => { const s = window.__zoomState(); return [s.percent, s.label]; }), [60, '60%']);
-    await app.click('#statusZoom .status-zoom-step:last-of-type');
+    await app.click('#statusZoom .status-zoom-in');
     assert.equal((await state()).percent, 70);
-    await app.click('#statusZoom .status-zoom-step');
-    await app.click('#statusZoom .status-zoom-step');
+    await app.click('#statusZoom .status-zoom-out');
+    await app.click('#statusZoom .status-zoom-out');
     assert.equal((await state()).percent, 50);
-    assert.equal(await app.run(() => document.querySelector('#statusZoom .status-zoom-step').disabled), true, 'zoom out stops at 50 %');
+    assert.equal(await app.run(() => document.querySelector('#statusZoom .status-zoom-out').disabled), true, 'zoom out stops at 50 %');
   });
 
   it('the Zoom dialog from the percentage: a valid percentage, the range message for others, page width', async () => {
@@ -155,24 +168,39 @@ describe('page zoom in the real app', () => {
     assert.equal(fitted.percent, fitted.expected);
   });
 
-  it('Ctrl with the real mouse wheel steps 5 %, or 10 % for a long step, and the web view itself never zooms', async () => {
+  it('Ctrl with the mouse wheel: a wheel notch steps 10 %, a short step 5 %, and the web view itself never zooms', async () => {
     await run('view.zoomTo', 90);
     const before = await app.run(() => {
       window.__wheels = [];
-      window.addEventListener('wheel', (event) => window.__wheels.push(Math.abs(event.deltaY)), { capture: true });
-      const rect = document.querySelector('#pageStack .page-content').getBoundingClientRect();
-      return { point: { x: rect.left + 40, y: rect.top + 40 }, width: window.innerWidth, dpr: window.devicePixelRatio };
+      window.addEventListener('wheel', (event) => window.__wheels.push(event.ctrlKey ? event.deltaY : 0), { capture: true });
+      return { width: window.innerWidth, height: window.innerHeight, dpr: window.devicePixelRatio };
     });
-    await ctrlWheel(app, before.point, -40);
-    const small = await app.run(() => ({ percent: window.OrlixDocumentZoom.percent(), deltas: window.__wheels.slice() }));
-    assert.equal(small.deltas.length, 1);
-    assert.ok(small.deltas[0] > 0 && small.deltas[0] <= 80, `one short step (${small.deltas[0]})`);
-    assert.equal(small.percent, 95);
-    await ctrlWheel(app, before.point, 300);
-    const large = await app.run(() => ({ percent: window.OrlixDocumentZoom.percent(), deltas: window.__wheels.slice(), width: window.innerWidth, dpr: window.devicePixelRatio }));
-    assert.ok(large.deltas[1] > 80, `one long step (${large.deltas[1]})`);
-    assert.equal(large.percent, 85);
-    assert.deepEqual([large.width, large.dpr], [before.width, before.dpr], 'the web view kept its own zoom');
+    const wheelState = () => app.waitFor(() => window.__wheels.length > 0 && {
+      deltas: window.__wheels.splice(0), percent: window.OrlixDocumentZoom.percent(), width: window.innerWidth, height: window.innerHeight, dpr: window.devicePixelRatio,
+    });
+    // A notch of a real wheel is longer than 80 pixels in this web view.
+    await ctrlWheel(app, -1);
+    const notch = await wheelState();
+    assert.equal(notch.deltas.length, 1);
+    assert.ok(notch.deltas[0] < -80, `one long step away from the user (${notch.deltas[0]})`);
+    assert.equal(notch.percent, 100);
+    await ctrlWheel(app, 2);
+    const back = await wheelState();
+    assert.equal(back.deltas.length, 2);
+    assert.equal(back.percent, 80);
+    assert.deepEqual([back.width, back.height, back.dpr], [before.width, before.height, before.dpr], 'the web view kept its own zoom');
+    // A touchpad's short steps (no real one here): events of the web
+    // engine's own kind, through the same handler.
+    const short = await app.run(() => {
+      const target = document.querySelector('#pageStack .page-content');
+      const send = (deltaY) => {
+        const event = new WheelEvent('wheel', { deltaY, deltaMode: 0, ctrlKey: true, bubbles: true, cancelable: true });
+        target.dispatchEvent(event);
+        return [window.OrlixDocumentZoom.percent(), event.defaultPrevented];
+      };
+      return [send(-30), send(-80), send(40), send(81), send(-3)];
+    });
+    assert.deepEqual(short, [[85, true], [90, true], [85, true], [75, true], [80, true]]);
   });
 
   it('the commands and the View tab\'s Zoom group', async () => {
@@ -295,17 +323,31 @@ describe('page zoom in the real app', () => {
     });
   }
 
-  it('cuts a multi-page document into the same pages at 50 %, 90 % and 180 % as at 100 %, laid out whole and while typing', async () => {
+  it('cuts a multi-page document into the same pages at 50 %, 90 % and 180 % as at 100 %', async () => {
     const layOut = (value) => app.run((options, zoomPercent) => {
       window.OrlixDocumentZoom.set(zoomPercent);
       window.__orlixLayout.resetDocument();
       window.OrlixDocumentProfile.layout().layoutHtml(window.__orlixLayout.generate(options));
       return { breaks: window.__pageBreaks(), percent: window.OrlixDocumentZoom.percent() };
     }, DOCUMENT, value);
-    // Typing a sentence at the end of the first page's last paragraph moves
-    // text on to the following pages through live reflow.
-    const typeOnFirstPage = async () => {
-      const point = await app.run(() => {
+    const reference = await layOut(100);
+    assert.ok(reference.breaks.length >= 4, `the fixture has several pages (${reference.breaks.length})`);
+    for (const percent of [50, 90, 200]) {
+      const laid = await layOut(percent);
+      assert.equal(laid.percent, Math.min(180, percent));
+      assert.deepEqual(laid.breaks, reference.breaks, `the same pages at ${laid.percent} %`);
+    }
+  });
+
+  it('typing at 50 %, 90 % and 180 % is balanced by live reflow into the same pages as at 100 %, none overflowing at its real size', async () => {
+    const TYPED = ' and the delta grows wider every spring while the river runs';
+    const typeAndBalance = async (percent) => {
+      const block = await app.run((options, value) => {
+        const session = window.OrlixDocumentProfile.session();
+        const data = JSON.parse(JSON.stringify(session.getModel()));
+        data.html = window.__orlixLayout.generate(options);
+        session.loadModel(data);
+        window.OrlixDocumentZoom.set(value);
         const area = document.getElementById('documentWorkspace');
         const box = document.querySelector('#pageStack .page-content');
         const paragraph = box.lastElementChild;
@@ -315,28 +357,34 @@ describe('page zoom in the real app', () => {
         range.collapse(false);
         getSelection().removeAllRanges();
         getSelection().addRange(range);
-        const rect = range.getBoundingClientRect();
-        area.scrollTop += rect.top - (area.getBoundingClientRect().top + area.clientHeight / 2);
-        return true;
-      });
-      assert.ok(point);
-      await typeText(app, ' and the delta grows wider every spring while the river runs');
-      await app.waitFor(() => {
-        const reflow = window.OrlixDocumentProfile.reflow();
-        return !window.OrlixDocumentProfile.session().state().pendingCommit && reflow.pendingPageCount() === 0;
-      }, 20000);
-      await sleep(300);
-      return app.run(() => window.__pageBreaks());
+        area.scrollTop += range.getBoundingClientRect().top - (area.getBoundingClientRect().top + area.clientHeight / 2);
+        return paragraph.getAttribute('data-doc-block-id');
+      }, DOCUMENT, percent);
+      await typeText(app, TYPED);
+      await app.waitFor(() => !window.OrlixDocumentProfile.session().state().pendingCommit, 20000);
+      // Whatever still overflows is pushed on by live reflow's forward balance,
+      // at this zoom; then the pages are read at their real size.
+      return app.run((id) => {
+        const profile = window.OrlixDocumentProfile;
+        profile.reflow().settleRenderedPageOverflow();
+        window.OrlixDocumentZoom.set(100);
+        const engine = profile.layout();
+        const boxes = Array.from(document.querySelectorAll('#pageStack > section.doc-page > .page-content'));
+        return {
+          text: Array.from(document.querySelectorAll(`[data-doc-block-id="${id}"]`)).map((node) => node.textContent).join(''),
+          overflowing: boxes.map((box, i) => (engine.overflows(box) ? i + 1 : 0)).filter(Boolean),
+          breaks: window.__pageBreaks(),
+        };
+      }, block);
     };
-    const reference = await layOut(100);
-    assert.ok(reference.breaks.length >= 4, `the fixture has several pages (${reference.breaks.length})`);
-    const typedReference = await typeOnFirstPage();
-    assert.notDeepEqual(typedReference, reference.breaks, 'typing moved text on');
-    for (const percent of [50, 90, 200]) {
-      const laid = await layOut(percent);
-      assert.equal(laid.percent, Math.min(180, percent));
-      assert.deepEqual(laid.breaks, reference.breaks, `the same pages at ${laid.percent} %`);
-      assert.deepEqual(await typeOnFirstPage(), typedReference, `the same pages after typing at ${laid.percent} %`);
+    const reference = await typeAndBalance(100);
+    assert.ok(reference.text.endsWith(TYPED));
+    assert.deepEqual(reference.overflowing, []);
+    for (const percent of [50, 90, 180]) {
+      const typed = await typeAndBalance(percent);
+      assert.ok(typed.text.endsWith(TYPED), `typed at the end of the block at ${percent} %`);
+      assert.deepEqual(typed.overflowing, [], `no page overflows after typing at ${percent} %`);
+      assert.deepEqual(typed.breaks, reference.breaks, `the same pages after typing at ${percent} %`);
     }
   });
 });

@@ -45,7 +45,7 @@
       function buildControls(host) {
         const page = host.ownerDocument;
         const run = (id, args) => editor().commands().run(id, args);
-        const out = button(page, 'status-zoom-step', '−', 'commandViewZoomOut', 'Zoom out', () => run('view.zoomOut'));
+        const out = button(page, 'status-zoom-step status-zoom-out', '−', 'commandViewZoomOut', 'Zoom out', () => run('view.zoomOut'));
         const slider = page.createElement('input');
         slider.type = 'range';
         slider.className = 'status-zoom-slider';
@@ -55,7 +55,7 @@
         slider.dataset.labelKey = 'uiZoomSlider';
         slider.dataset.labelFallback = 'Zoom level';
         slider.addEventListener('input', () => run('view.zoomTo', slider.valueAsNumber));
-        const into = button(page, 'status-zoom-step', '+', 'commandViewZoomIn', 'Zoom in', () => run('view.zoomIn'));
+        const into = button(page, 'status-zoom-step status-zoom-in', '+', 'commandViewZoomIn', 'Zoom in', () => run('view.zoomIn'));
         const value = button(page, 'status-zoom-value', '', 'uiZoomDialogOpen', 'Open the Zoom dialog', () => run('view.zoomDialog'));
         value.setAttribute('aria-haspopup', 'dialog');
         host.replaceChildren(out, slider, into, value);
