@@ -328,7 +328,11 @@ describe('page zoom in the real app', () => {
       window.OrlixDocumentZoom.set(zoomPercent);
       window.__orlixLayout.resetDocument();
       window.OrlixDocumentProfile.layout().layoutHtml(window.__orlixLayout.generate(options));
-      return { breaks: window.__pageBreaks(), percent: window.OrlixDocumentZoom.percent() };
+      // Before the next task (no frame has been drawn yet) the view scrolls
+      // over every new page.
+      return Promise.resolve().then(() => ({
+        breaks: window.__pageBreaks(), percent: window.OrlixDocumentZoom.percent(), frameFits: window.__zoomState().frameFits,
+      }));
     }, DOCUMENT, value);
     const reference = await layOut(100);
     assert.ok(reference.breaks.length >= 4, `the fixture has several pages (${reference.breaks.length})`);
@@ -336,6 +340,7 @@ describe('page zoom in the real app', () => {
       const laid = await layOut(percent);
       assert.equal(laid.percent, Math.min(180, percent));
       assert.deepEqual(laid.breaks, reference.breaks, `the same pages at ${laid.percent} %`);
+      assert.equal(laid.frameFits, true, `the scroll area covers the pages at ${laid.percent} % at once`);
     }
   });
 

@@ -367,7 +367,7 @@
           throw new Error('The zoom view needs the page stack inside its frame, inside the scroll area.');
         }
         if (state.view) throw new Error('The zoom view is already attached.');
-        const view = { window: win, workspace, stack, frame, observer: null };
+        const view = { window: win, workspace, stack, frame, observer: null, mutations: null };
         state.view = view;
         stack.style.transformOrigin = '0 0';
         // The stack grows and shrinks with its pages, the area with the
@@ -385,9 +385,17 @@
           view.observer.observe(stack);
           view.observer.observe(workspace);
         }
+        // Pages added or taken away: the frame follows before the next task
+        // (a scroll right after a layout must reach the new pages; the
+        // resize observer only reports at the next frame).
+        if (isFn(win.MutationObserver)) {
+          view.mutations = new win.MutationObserver(() => { if (factor() !== 1) sizeFrame(); });
+          view.mutations.observe(stack, { childList: true });
+        }
         show(state.percent, state.mode, { anchor: false });
         return () => {
           if (view.observer) view.observer.disconnect();
+          if (view.mutations) view.mutations.disconnect();
           stack.classList.remove(MULTIPLE_CLASS);
           stack.style.removeProperty('transform');
           stack.style.removeProperty('transform-origin');
