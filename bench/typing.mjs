@@ -1,6 +1,7 @@
 // Typing benchmark: live reflow in the shipped app (real web engine under
 // Xvfb) with real key events. In a generated document of about 300 pages it
-// types at the end of page 1, page 150 and the last page and reports per
+// types at the end of page 1, page 150 and the last page at the default zoom
+// of 90 %, and at the end of page 1 once more at 100 %, and reports per
 // place the keystroke-to-next-paint time (p50, p95), the longest frame and
 // the longest balancing slice while typing; then it scrolls through the
 // whole document and reports how many pages were hydrated at once. A bare
@@ -178,8 +179,9 @@ async function typeInReference(app) {
   return result;
 }
 
-async function typeAt(app, pageIndex) {
-  await app.run(async (index) => {
+async function typeAt(app, pageIndex, zoom) {
+  await app.run(async (index, percent) => {
+    window.OrlixDocumentZoom.set(percent);
     const t = window.__orlixLive;
     const list = t.pages();
     const page = list[index < 0 ? list.length + index : index];
@@ -191,7 +193,7 @@ async function typeAt(app, pageIndex) {
     t.placeCaret('[data-bench-target="1"]', 'end');
     await t.frames(2);
     return true;
-  }, pageIndex);
+  }, pageIndex, zoom);
   return typeKeys(app);
 }
 
@@ -230,8 +232,8 @@ try {
   // busy phase of the machine shows up in it as well; the ratios use the
   // mean of its two runs.
   const referenceRuns = [await typeInReference(app)];
-  for (const [name, index] of [['page 1', 0], ['page 150', 149], ['last page', -1]]) {
-    results.places[name] = await typeAt(app, index);
+  for (const [name, index, zoom] of [['page 1', 0, 90], ['page 150', 149, 90], ['last page', -1, 90], ['page 1 100%', 0, 100]]) {
+    results.places[name] = await typeAt(app, index, zoom);
   }
   referenceRuns.push(await typeInReference(app));
   const mean = (key) => round(referenceRuns.reduce((sum, r) => sum + r[key], 0) / referenceRuns.length);

@@ -64,12 +64,14 @@ describe('the editor in the desktop app', () => {
 
   it('shows one A4 page with the page element markup and the model margins', async () => {
     const page = await app.run(() => {
-      const stack = document.querySelector('main#documentWorkspace > div#pageStack.page-stack');
+      const stack = document.querySelector('main#documentWorkspace > div#pageZoomFrame > div#pageStack.page-stack');
       const pages = stack ? [...stack.children] : [];
       const first = pages[0];
-      const box = first.getBoundingClientRect();
+      // Sizes in the page's own pixels, whatever the zoom of the view.
+      const rectOf = (element) => window.OrlixDocumentZoom.rectOf(element);
+      const box = rectOf(first);
       const content = first.querySelector('.page-content');
-      const inner = content.getBoundingClientRect();
+      const inner = rectOf(content);
       return {
         count: pages.length,
         tag: first.tagName.toLowerCase(),

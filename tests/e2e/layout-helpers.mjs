@@ -132,6 +132,9 @@ function pageHelpers() {
     return collector.serializeCanonicalBlocks(collector.canonicalBlocks());
   }
 
+  // Rectangles in the pages' own pixels, whatever the zoom of the view.
+  const rectOf = (element) => (window.OrlixDocumentZoom ? window.OrlixDocumentZoom.rectOf(element) : element.getBoundingClientRect());
+
   // Facts about the laid-out pages used by the invariants.
   function measure() {
     const list = pages();
@@ -144,9 +147,9 @@ function pageHelpers() {
       targets.forEach((target, column) => {
         const flow = flowOf(target);
         const last = flow[flow.length - 1];
-        const limit = target.getBoundingClientRect().bottom;
-        if (last && last.getBoundingClientRect().bottom > limit + 1) {
-          overflow.push({ page: index + 1, column, by: last.getBoundingClientRect().bottom - limit });
+        const limit = rectOf(target).bottom;
+        if (last && rectOf(last).bottom > limit + 1) {
+          overflow.push({ page: index + 1, column, by: rectOf(last).bottom - limit });
         }
       });
       const firstFlow = targets.map(flowOf).find((flow) => flow.length);
@@ -169,7 +172,7 @@ function pageHelpers() {
       const continuation = next.getAttribute('data-orlix-flow-continuation-start') === '1';
       const spacing = Math.max(parseFloat(lastStyle.marginBottom) || 0, continuation ? 0 : (parseFloat(style.marginTop) || 0));
       const lineHeight = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.2;
-      const room = target.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom - spacing;
+      const room = rectOf(target).bottom - rectOf(last).bottom - spacing;
       gaps.push({
         page: index + 1, room, lineHeight, endsWithBreak, continuation,
         keep: last.getAttribute('data-keep-with-next') === '1' || next.getAttribute('data-keep-with-next') === '1',

@@ -11,12 +11,14 @@ import { installLayoutHelpers } from './layout-helpers.mjs';
 // Runs in the page: lays out `html` with the given sections and reports each page.
 function layoutSections(sections, html) {
   const t = window.__orlixLayout;
+  // In the pages' own pixels, whatever the zoom of the view.
+  const rectOf = (element) => window.OrlixDocumentZoom.rectOf(element);
   t.useSections(sections);
   const { stats } = t.layout(html);
   const facts = t.measure();
   const pages = t.pages().map((page) => {
-    const rect = page.getBoundingClientRect();
-    const content = page.querySelector('.page-content').getBoundingClientRect();
+    const rect = rectOf(page);
+    const content = rectOf(page.querySelector('.page-content'));
     const number = page.querySelector('.page-number-field');
     const columns = Array.from(page.querySelectorAll('.page-content > [data-doc-generated="unequal-column"]'));
     return {
@@ -32,10 +34,10 @@ function layoutSections(sections, html) {
       right: Math.round(rect.right - content.right),
       width: Math.round(rect.width),
       border: Boolean(page.querySelector('.page-border-layer')),
-      rules: Array.from(page.querySelectorAll('.page-column-rule')).map((rule) => Math.round(rule.getBoundingClientRect().left - content.left)),
+      rules: Array.from(page.querySelectorAll('.page-column-rule')).map((rule) => Math.round(rectOf(rule).left - content.left)),
       columns: columns.map((column) => ({
-        width: Math.round(column.getBoundingClientRect().width),
-        left: Math.round(column.getBoundingClientRect().left - content.left),
+        width: Math.round(rectOf(column).width),
+        left: Math.round(rectOf(column).left - content.left),
         blocks: column.children.length,
       })),
     };

@@ -131,7 +131,8 @@ describe('live reflow while typing', () => {
         const box = t.box(list[i]);
         const last = box.lastElementChild;
         const line = parseFloat(getComputedStyle(last).lineHeight) || 20;
-        if (box.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom > 3 * line + 24) return i + 1;
+        const rectOf = (element) => window.OrlixDocumentZoom.rectOf(element);
+        if (rectOf(box).bottom - rectOf(last).bottom > 3 * line + 24) return i + 1;
       }
       return 0;
     });

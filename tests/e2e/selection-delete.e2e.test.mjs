@@ -62,7 +62,9 @@ function outcome() {
     .map((element) => [element.getAttribute('data-doc-block-id'), element.textContent]);
   const boxes = live.pages().map((page) => page.querySelector('.page-content'));
   const lastOfPage1 = boxes[0].lastElementChild;
-  const bottomGap = boxes[0].getBoundingClientRect().bottom - lastOfPage1.getBoundingClientRect().bottom;
+  // In the page's own pixels, whatever the zoom of the view.
+  const rectOf = (element) => window.OrlixDocumentZoom.rectOf(element);
+  const bottomGap = rectOf(boxes[0]).bottom - rectOf(lastOfPage1).bottom;
   return {
     blocks,
     pages: facts.pages,

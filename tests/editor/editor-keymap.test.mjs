@@ -1,4 +1,4 @@
-// The keymap and the command registry: which command a key runs where, what
+// The keymap and the command registry: which command a key (or the wheel) runs where, what
 // stays with dialogs and fields, and how commands report their state and
 // failures.
 import { test } from 'node:test';
@@ -24,7 +24,7 @@ function setup({ transient = false, headerEditing = false, selectionInPage = tru
   const registry = commandModule.create({ editor: {} });
   registry.register(table.COMMANDS.map((command) => ({
     ...command,
-    run: (editor, args) => { ran.push(args === undefined ? command.id : `${command.id}:${args}`); },
+    run: (editor, args) => { ran.push(args === undefined ? command.id : `${command.id}:${typeof args === 'object' ? JSON.stringify(args) : args}`); },
     enabled: command.id === 'view.closeTransient' ? () => transient : undefined,
   })));
   const map = keymap.create({
@@ -45,7 +45,19 @@ function setup({ transient = false, headerEditing = false, selectionInPage = tru
     target.dispatchEvent(event);
     return event.defaultPrevented;
   };
-  return { press, ran, map };
+  // A wheel event; `early` stands for a listener before the keymap's that
+  // already prevented the web view's own handling.
+  const wheel = (targetId, init = {}, { early = false } = {}) => {
+    const target = targetId ? window.document.getElementById(targetId) : window.document.body;
+    const event = new window.Event('wheel', { bubbles: true, cancelable: true });
+    for (const [name, value] of Object.entries({ deltaY: 0, deltaMode: 0, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...init })) {
+      Object.defineProperty(event, name, { value });
+    }
+    if (early) event.preventDefault();
+    target.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+  return { press, wheel, ran, map };
 }
 
 const ctrl = { ctrlKey: true };
@@ -114,6 +126,55 @@ test('keys in a dialog or a ribbon field stay there; saving and opening still wo
     press(target, key, init);
     await Promise.resolve();
     assert.deepEqual(ran, expected ? [expected] : [], `${target} ${key} ${JSON.stringify(options)}`);
+  }
+});
+
+test('the zoom keys: Ctrl with plus (or =), minus and 0, anywhere but in a field or a dialog', async () => {
+  const CASES = [
+    // [where, options, key, init, expected]
+    ['text', {}, '+', ctrl, 'view.zoomIn'],
+    ['text', {}, '+', { ctrlKey: true, shiftKey: true, code: 'Equal' }, 'view.zoomIn'],
+    ['text', {}, '=', ctrl, 'view.zoomIn'],
+    ['text', {}, '-', ctrl, 'view.zoomOut'],
+    ['text', {}, '0', { ctrlKey: true, code: 'Digit0' }, 'view.zoom100'],
+    ['text', {}, '+', {}, null],
+    ['text', {}, '0', { ctrlKey: true, altKey: true, code: 'Digit0' }, null],
+    ['ribbonButton', { selectionInPage: false }, '-', ctrl, 'view.zoomOut'],
+    ['ribbonField', {}, '-', ctrl, null],
+    ['dialogField', { modal: true }, '0', { ctrlKey: true, code: 'Digit0' }, null],
+  ];
+  for (const [target, options, key, init, expected] of CASES) {
+    const { press, ran } = setup(options);
+    press(target, key, init);
+    await Promise.resolve();
+    assert.deepEqual(ran, expected ? [expected] : [], `${target} ${key} ${JSON.stringify(init)}`);
+  }
+  assert.equal(keymap.shortcutText('view.zoomIn'), 'Ctrl+Plus');
+  assert.deepEqual(plain(keymap.parseKeys('Ctrl+Plus')), { ctrl: true, alt: false, shift: false, key: '+' });
+});
+
+test('Ctrl with the mouse wheel zooms the page view and never the web view itself', async () => {
+  const CASES = [
+    // [where, options, init, {early}, expected command, default prevented]
+    ['text', {}, { ctrlKey: true, deltaY: -53 }, {}, 'view.zoomWheel:{"deltaY":-53,"deltaMode":0}', true],
+    ['text', {}, { metaKey: true, deltaY: 120 }, {}, 'view.zoomWheel:{"deltaY":120,"deltaMode":0}', true],
+    ['text', {}, { ctrlKey: true, deltaY: 3, deltaMode: 1 }, {}, 'view.zoomWheel:{"deltaY":3,"deltaMode":1}', true],
+    // A listener in the capture phase already stopped the web view's zoom: ours still runs.
+    ['text', {}, { ctrlKey: true, deltaY: -53 }, { early: true }, 'view.zoomWheel:{"deltaY":-53,"deltaMode":0}', true],
+    ['ribbonField', {}, { ctrlKey: true, deltaY: -53 }, {}, 'view.zoomWheel:{"deltaY":-53,"deltaMode":0}', true],
+    // Plain scrolling stays the web view's.
+    ['text', {}, { deltaY: 53 }, {}, null, false],
+    ['text', {}, { shiftKey: true, deltaY: 53 }, {}, null, false],
+    // Ctrl with other modifiers, a sideways wheel or a dialog: nothing runs, nothing zooms.
+    ['text', {}, { ctrlKey: true, shiftKey: true, deltaY: 53 }, {}, null, true],
+    ['text', {}, { ctrlKey: true, deltaY: 0 }, {}, null, true],
+    ['dialogField', { modal: true }, { ctrlKey: true, deltaY: -53 }, {}, null, true],
+  ];
+  for (const [target, options, init, how, expected, prevented] of CASES) {
+    const { wheel, ran } = setup(options);
+    assert.equal(wheel(target, init, how), prevented, `${target} ${JSON.stringify(init)} default prevented`);
+    await Promise.resolve();
+    assert.deepEqual(ran, expected ? [expected] : [], `${target} ${JSON.stringify(init)} ${JSON.stringify(how)}`);
   }
 });
 

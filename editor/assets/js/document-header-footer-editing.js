@@ -133,8 +133,13 @@
   root.OrlixModules.define('OrlixDocumentHeaderFooterEditing', {
     version: '1.0.0',
     needs: ['OrlixDocumentPageSetup', 'OrlixDocumentPageDom'],
-    optional: ['OrlixI18n'],
-    create({ OrlixDocumentPageSetup: pageSpecs, OrlixDocumentPageDom: pageDom, OrlixI18n: i18n }, scope) {
+    optional: ['OrlixI18n', 'OrlixDocumentZoom'],
+    create({ OrlixDocumentPageSetup: pageSpecs, OrlixDocumentPageDom: pageDom, OrlixI18n: i18n, OrlixDocumentZoom: zoom }, scope) {
+      // How large the pages are shown: screen pixels per CSS pixel of a page.
+      const pageScale = (page) => {
+        if (zoom) return zoom.factor();
+        return page.offsetHeight ? page.getBoundingClientRect().height / page.offsetHeight : 1;
+      };
       const doc = () => scope.document;
       const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
       let context = null;
@@ -170,7 +175,7 @@
         const content = pageDom.contentBox(page);
         if (!content || x < rect.left || x > rect.right || y < rect.top || y > rect.bottom) return null;
         if (y < content.getBoundingClientRect().top) return 'header';
-        const scale = page.offsetHeight ? rect.height / page.offsetHeight : 1;
+        const scale = pageScale(page);
         const margin = parseFloat(scope.getComputedStyle(page).getPropertyValue('--margin-bottom')) || 0;
         if (y >= rect.bottom - margin * scale) return 'footer';
         return null;
@@ -231,7 +236,7 @@
         const placeToolbar = () => {
           const pageRect = page.getBoundingClientRect();
           const rect = element.getBoundingClientRect();
-          const scale = page.offsetHeight ? pageRect.height / page.offsetHeight : 1;
+          const scale = pageScale(page);
           const top = kind === 'header' ? rect.bottom - pageRect.top + 4 : rect.top - pageRect.top - toolbar.offsetHeight * scale - 4;
           toolbar.style.top = `${Math.max(0, top / scale)}px`;
           toolbar.style.left = `${Math.max(0, (rect.left - pageRect.left) / scale)}px`;

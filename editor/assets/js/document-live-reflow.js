@@ -30,9 +30,12 @@
     version: '1.0.0',
     needs: ['OrlixDocumentPositions', 'OrlixDocumentPageDom', 'OrlixDocumentFrames', 'OrlixDocumentLiveReflowBoxes',
       'OrlixDocumentLiveReflowForward', 'OrlixDocumentLiveReflowUnderflow', 'OrlixDocumentLiveReflowVirtual'],
-    optional: ['OrlixDocumentSelection'],
+    optional: ['OrlixDocumentSelection', 'OrlixDocumentZoom'],
     create(collaborators, scope) {
       const positions = collaborators.OrlixDocumentPositions;
+      // Rectangles on the pages in the pages' own pixels, whatever the zoom.
+      const zoom = collaborators.OrlixDocumentZoom;
+      const rectOf = zoom ? zoom.rectOf : (element) => element.getBoundingClientRect();
       const pageDom = collaborators.OrlixDocumentPageDom;
       const frames = collaborators.OrlixDocumentFrames;
       const parts = ['OrlixDocumentLiveReflowBoxes', 'OrlixDocumentLiveReflowForward', 'OrlixDocumentLiveReflowUnderflow',
@@ -414,7 +417,7 @@
         const flowEndsBefore = new WeakMap();
         function flowEnd(box) {
           const last = lastFlow(box);
-          return last ? last.getBoundingClientRect().bottom - box.getBoundingClientRect().top : 0;
+          return last ? rectOf(last).bottom - rectOf(box).top : 0;
         }
 
         // Notes where the text of live one-column pages ends before a local

@@ -16,7 +16,7 @@
     version: '1.0.0',
     needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit', 'OrlixDocumentPageRuntime',
       'OrlixDocumentPageDom'],
-    optional: ['OrlixDocumentStyles'],
+    optional: ['OrlixDocumentStyles', 'OrlixDocumentZoom'],
     create({
       OrlixDocumentUnits: units,
       OrlixDocumentIds: ids,
@@ -25,7 +25,12 @@
       OrlixDocumentPageRuntime: pageRuntimes,
       OrlixDocumentPageDom: pageDom,
       OrlixDocumentStyles: styleModule,
+      OrlixDocumentZoom: zoom,
     }) {
+      // Rectangles on the pages in the pages' own pixels, whatever the zoom:
+      // they are compared with CSS lengths, and a page break must not depend
+      // on how large the pages are shown.
+      const rectOf = zoom ? zoom.rectOf : (element) => element.getBoundingClientRect();
       const MAX_PLACEMENT_ROUNDS = 250;
       const MAX_KEEP_CHAIN = 32;
       // Measuring blocks together: at most this many blocks in one layout, a
@@ -212,7 +217,7 @@
             inset = (parseFloat(style.paddingBottom) || 0) + (parseFloat(style.borderBottomWidth) || 0);
             state.bottoms.set(target, inset);
           }
-          return target.getBoundingClientRect().bottom - inset;
+          return rectOf(target).bottom - inset;
         }
 
         function lastFlowChild(target) {
@@ -234,7 +239,7 @@
           if (columns.length) return Array.from(columns).some((column) => overflows(column));
           const last = lastFlowChild(target);
           if (!last) return false;
-          const bottom = last.getBoundingClientRect().bottom;
+          const bottom = rectOf(last).bottom;
           const limit = targetBottom(target) + 0.5;
           if (state.guess) {
             // What is left of the target, for the next guess of a run.
@@ -377,8 +382,8 @@
           function openFragment(next, marker) {
             const content = runtime.contentBox(cursor.page);
             const last = lastFlowChild(cursor.target) || marker;
-            const used = last === marker ? marker.getBoundingClientRect().bottom
-              : last.getBoundingClientRect().bottom + (parseFloat(doc().defaultView.getComputedStyle(last).marginBottom) || 0);
+            const used = last === marker ? rectOf(marker).bottom
+              : rectOf(last).bottom + (parseFloat(doc().defaultView.getComputedStyle(last).marginBottom) || 0);
             const room = Math.max(18, Math.round((targetBottom(cursor.target) - used) * 10) / 10);
             const fragment = runtime.createSectionFragment(next, room);
             content.appendChild(fragment.element);
@@ -458,16 +463,16 @@
             target.append(...blocks);
             placements += 1;
             state.measurements += 1;
-            const bottoms = blocks.map((block) => block.getBoundingClientRect().bottom);
+            const bottoms = blocks.map((block) => rectOf(block).bottom);
             const limit = targetBottom(target) + 0.5;
             const first = bottoms.findIndex((bottom) => bottom > limit);
             const fitting = first < 0 ? blocks.length : first;
             const guess = state.guess;
-            guess.height = limit - target.getBoundingClientRect().top;
+            guess.height = limit - rectOf(target).top;
             if (fitting > 0) {
               let length = 0;
               for (let j = 0; j < fitting; j += 1) length += (blocks[j].textContent || '').length;
-              const span = bottoms[fitting - 1] - blocks[0].getBoundingClientRect().top;
+              const span = bottoms[fitting - 1] - rectOf(blocks[0]).top;
               if (length > 0 && span > 0) {
                 guess.units += length;
                 guess.span += span;
@@ -519,7 +524,7 @@
             }
             const first = appendMeasured(target, chain);
             if (first < 0) return { used: chain.length, carry: null };
-            const lastBottom = chain[chain.length - 1].getBoundingClientRect().bottom;
+            const lastBottom = rectOf(chain[chain.length - 1]).bottom;
             const overflowing = lastBottom > targetBottom(target) + 0.5;
             for (const member of chain) member.remove();
             if (overflowing) advance();

@@ -15,8 +15,12 @@
   root.OrlixModules.define('OrlixDocumentParagraphSplit', {
     version: '1.0.0',
     needs: ['OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPositions'],
-    optional: [],
-    create({ OrlixDocumentUnits: units, OrlixDocumentIds: ids, OrlixDocumentPositions: positions }) {
+    optional: ['OrlixDocumentZoom'],
+    create({ OrlixDocumentUnits: units, OrlixDocumentIds: ids, OrlixDocumentPositions: positions, OrlixDocumentZoom: zoom }) {
+      // Rectangles on the pages in the pages' own pixels, whatever the zoom
+      // (they are compared with CSS lengths: line heights, paddings).
+      const rectOf = zoom ? zoom.rectOf : (target) => target.getBoundingClientRect();
+      const rectsOf = zoom ? zoom.rectsOf : (range) => Array.from(range.getClientRects());
       const BLOCK_ID = ids.BLOCK_ID_ATTRIBUTE;
       const START = 'data-orlix-flow-continuation-start';
       const END = 'data-orlix-flow-continuation-end';
@@ -252,7 +256,7 @@
         const doc = element.ownerDocument;
         const range = doc.createRange();
         const cache = new Map();
-        const elementRect = element.getBoundingClientRect();
+        const elementRect = rectOf(element);
 
         function ownRect(offset) {
           const segment = segmentAt(segments, offset);
@@ -266,12 +270,12 @@
           // A range starting where a line wraps also reports an empty box at
           // the end of the line before: the widest box is the character's own.
           let best = null;
-          for (const rect of range.getClientRects()) {
+          for (const rect of rectsOf(range)) {
             if (rect.height > 0.5 && (!best || rect.width > best.width)) best = rect;
           }
           if (best) return { top: best.top, bottom: best.bottom };
           if (segment.kind === 'unit') {
-            const rect = segment.node.getBoundingClientRect();
+            const rect = rectOf(segment.node);
             if (rect.height > 0.5) return { top: rect.top, bottom: rect.bottom };
           }
           return null;
@@ -370,7 +374,7 @@
       }
 
       function contentBottom(container) {
-        const rect = container.getBoundingClientRect();
+        const rect = rectOf(container);
         const style = container.ownerDocument.defaultView.getComputedStyle(container);
         return rect.bottom - (parseFloat(style.paddingBottom) || 0) - (parseFloat(style.borderBottomWidth) || 0);
       }

@@ -31,6 +31,7 @@
     ['submissions', 'OrlixSubmissionsVerifier'],
     ['insertText', 'OrlixDocumentInsertText'],
     ['language', 'OrlixEditorLanguage'],
+    ['zoom', 'OrlixDocumentZoomUI'],
   ]);
 
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
@@ -40,7 +41,7 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage'],
+      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
@@ -226,6 +227,8 @@
             sessionDialogs.historyChanged(history);
             if (ribbon) ribbon.scheduleRefresh();
           },
+          // Every new or opened document starts at the default zoom.
+          onDocumentReplaced: () => { if (areas.has('zoom')) area('zoom').documentReplaced(); },
         });
       }
 

@@ -77,6 +77,7 @@
       //   pageRoot() -> the element holding the pages (optional; lets the word
       //     count keep the counts of pages that did not change)
       //   preferences(), interfaceLanguage(), notify(text, kind), timers, now(), afterLayout(model)
+      //   onDocumentReplaced() -> after a new, opened or recovered document is in place (optional)
       function createSession(options) {
         if (!isRecord(options) || !isRecord(options.models) || !isRecord(options.collector)) {
           throw new TypeError('The editor session needs the document model module and the block collector.');
@@ -481,6 +482,11 @@
 
         // ---- loading -------------------------------------------------------------
 
+        // The view of a new or opened document starts afresh (its zoom).
+        function documentReplaced() {
+          if (isFn(options.onDocumentReplaced)) options.onDocumentReplaced();
+        }
+
         function loadModel(data, { recovery: fromRecovery = false } = {}) {
           if (!isRecord(data) || data.projectType !== 'document') throw new Error('Invalid document project.');
           const source = copy(data);
@@ -502,6 +508,7 @@
           markDirty(false);
           refreshStatus();
           refreshWordCount();
+          documentReplaced();
           return model;
         }
 
@@ -542,6 +549,7 @@
           syncDocumentWindowTitle();
           refreshStatus();
           refreshWordCount();
+          documentReplaced();
           if (isFn(options.focusStart)) options.focusStart();
           return state.model;
         }
@@ -847,6 +855,7 @@
           syncDocumentWindowTitle();
           refreshStatus();
           refreshWordCount();
+          documentReplaced();
           if (!openLaunch) return 'skipped';
           return openLaunchProject();
         }

@@ -36,6 +36,9 @@
       const idle = (editor) => ready(editor) && !session(editor).state().fileOperation;
       const section = (editor) => (has(editor, 'pageSetup') ? pageSetup(editor).currentSection() : null);
       const caret = (editor) => formatting(editor).caretState() || {};
+      const zoom = (editor) => area(editor, 'zoom');
+      const zoomable = (editor) => has(editor, 'zoom');
+      const zoomMode = (editor, mode) => zoomable(editor) && zoom(editor).mode() === mode;
 
       function oneOf(list, value, what) {
         if (!list.includes(value)) throw new RangeError(`Unknown ${what} ${describe(value)}`);
@@ -157,6 +160,40 @@
           run: (e) => e.closeTransient(), enabled: (e) => e.hasTransient() },
         { id: 'view.fullScreen', label: 'commandViewFullScreen', fallback: 'Full screen',
           run: (e) => e.toggleFullScreen(), enabled: (e) => e.canToggleFullScreen() },
+
+        // ---- View: zoom
+        { id: 'view.zoomDialog', label: 'commandViewZoom', fallback: 'Zoom', run: (e) => zoom(e).openDialog(), enabled: zoomable },
+        { id: 'view.zoomTo', label: 'commandViewZoomTo', fallback: 'Zoom to a percentage',
+          run: (e, percent) => {
+            const { MIN_PERCENT: min, MAX_PERCENT: max } = zoom(e);
+            const value = typeof percent === 'number' ? percent : NaN;
+            if (!Number.isInteger(value) || value < min || value > max) {
+              throw new RangeError(`A zoom is a whole percentage from ${min} to ${max}, got ${describe(percent)}`);
+            }
+            return zoom(e).set(value);
+          },
+          enabled: zoomable },
+        { id: 'view.zoomIn', label: 'commandViewZoomIn', fallback: 'Zoom in', run: (e) => zoom(e).zoomIn(),
+          enabled: (e) => zoomable(e) && zoom(e).percent() < zoom(e).MAX_PERCENT },
+        { id: 'view.zoomOut', label: 'commandViewZoomOut', fallback: 'Zoom out', run: (e) => zoom(e).zoomOut(),
+          enabled: (e) => zoomable(e) && zoom(e).percent() > zoom(e).MIN_PERCENT },
+        { id: 'view.zoom100', label: 'commandViewZoom100', fallback: '100%', run: (e) => zoom(e).actualSize(), enabled: zoomable,
+          pressed: (e) => zoomMode(e, 'percent') && zoom(e).percent() === 100 && !zoom(e).sideBySide() },
+        { id: 'view.zoomOnePage', label: 'commandViewZoomOnePage', fallback: 'One page', run: (e) => zoom(e).fit('onePage'),
+          enabled: zoomable, pressed: (e) => zoomMode(e, 'onePage') },
+        { id: 'view.zoomMultiplePages', label: 'commandViewZoomMultiplePages', fallback: 'Multiple pages',
+          run: (e) => zoom(e).fit('multiplePages'), enabled: zoomable, pressed: (e) => zoomable(e) && zoom(e).sideBySide() },
+        { id: 'view.zoomPageWidth', label: 'commandViewZoomPageWidth', fallback: 'Page width', run: (e) => zoom(e).fit('pageWidth'),
+          enabled: zoomable, pressed: (e) => zoomMode(e, 'pageWidth') },
+        // A Ctrl+wheel event: {deltaY, deltaMode} as the event has them.
+        { id: 'view.zoomWheel', label: 'commandViewZoomWheel', fallback: 'Zoom with the mouse wheel',
+          run: (e, wheel) => {
+            if (!wheel || typeof wheel.deltaY !== 'number' || !Number.isFinite(wheel.deltaY)) {
+              throw new TypeError(`A wheel zoom needs the wheel's deltaY, got ${describe(wheel)}`);
+            }
+            return zoom(e).wheel(wheel.deltaY, wheel.deltaMode || 0);
+          },
+          enabled: zoomable },
       ];
 
       return {

@@ -10,7 +10,8 @@
 // Nothing is checked while a text composition is in progress. Keys typed
 // into a dialog, a form, a field of the ribbon or the history list stay
 // there: only entries marked `fields` (saving, opening, Escape, full screen)
-// run from a ribbon field, and none from a dialog.
+// run from a ribbon field, and none from a dialog. The wheel table holds the
+// mouse wheel's entries (Ctrl+Wheel zooms the page view).
 (function (root) {
   'use strict';
 
@@ -35,7 +36,21 @@
     { keys: 'Ctrl+O', when: 'always', command: 'file.open', fields: true },
     { keys: 'Ctrl+N', when: 'always', command: 'file.new', fields: true },
     { keys: 'F11', when: 'always', command: 'view.fullScreen', fields: true },
+    { keys: 'Ctrl+Plus', when: 'always', command: 'view.zoomIn' },
+    { keys: 'Ctrl+Shift+Plus', when: 'always', command: 'view.zoomIn' },
+    { keys: 'Ctrl+=', when: 'always', command: 'view.zoomIn' },
+    { keys: 'Ctrl+-', when: 'always', command: 'view.zoomOut' },
+    { keys: 'Ctrl+0', when: 'always', command: 'view.zoom100' },
   ]);
+
+  // The mouse wheel with modifiers. The command gets {deltaY, deltaMode}.
+  // A wheel with Ctrl never zooms the web view itself, wherever it turns.
+  const WHEEL = Object.freeze([
+    { keys: 'Ctrl+Wheel', when: 'always', command: 'view.zoomWheel' },
+  ]);
+
+  // Key names for keys whose character cannot stand in a key text.
+  const KEY_NAMES = Object.freeze({ plus: '+' });
 
   const CONDITIONS = Object.freeze(['always', 'editing', 'page', 'object']);
   const MODIFIERS = Object.freeze(['Ctrl', 'Alt', 'Shift']);
@@ -58,17 +73,28 @@
         for (const part of parts) {
           if (!MODIFIERS.includes(part)) throw new TypeError(`Unknown modifier ${describe(part)} in ${describe(text)}`);
         }
-        return { ctrl: parts.includes('Ctrl'), alt: parts.includes('Alt'), shift: parts.includes('Shift'), key: key.toLowerCase() };
+        const name = key.toLowerCase();
+        return { ctrl: parts.includes('Ctrl'), alt: parts.includes('Alt'), shift: parts.includes('Shift'), key: KEY_NAMES[name] || name };
       }
 
-      const PARSED = SHORTCUTS.map((entry) => {
+      const parseEntry = (entry) => {
         if (!CONDITIONS.includes(entry.when)) throw new TypeError(`Unknown shortcut condition ${describe(entry.when)}`);
         return Object.freeze({ ...entry, chord: parseKeys(entry.keys) });
-      });
+      };
+      const PARSED = SHORTCUTS.map(parseEntry);
+      const WHEEL_PARSED = WHEEL.map(parseEntry);
+
+      const sameModifiers = (chord, event) => Boolean(event.ctrlKey || event.metaKey) === chord.ctrl
+        && Boolean(event.altKey) === chord.alt && Boolean(event.shiftKey) === chord.shift;
+
+      // The wheel entry a wheel event stands for, or null.
+      function wheelEntryFor(event) {
+        if (!event) return null;
+        return WHEEL_PARSED.find((entry) => sameModifiers(entry.chord, event)) || null;
+      }
 
       function matches(chord, event) {
-        if (Boolean(event.ctrlKey || event.metaKey) !== chord.ctrl) return false;
-        if (Boolean(event.altKey) !== chord.alt || Boolean(event.shiftKey) !== chord.shift) return false;
+        if (!sameModifiers(chord, event)) return false;
         const key = String(event.key || '').toLowerCase();
         if (key === chord.key) return true;
         const digit = /^Digit([0-9])$/.exec(String(event.code || ''));
@@ -109,7 +135,7 @@
         }
         const doc = () => options.document();
         const flag = (name) => (typeof options[name] === 'function' ? Boolean(options[name]()) : false);
-        const missing = PARSED.filter((entry) => !commands.has(entry.command)).map((entry) => entry.command);
+        const missing = [...PARSED, ...WHEEL_PARSED].filter((entry) => !commands.has(entry.command)).map((entry) => entry.command);
         if (missing.length) throw new Error(`The keymap names commands that do not exist: ${missing.join(', ')}`);
         let installed = null;
 
@@ -162,18 +188,33 @@
           commands.run(entry.command, entry.args, { event });
         }
 
+        // A wheel event with Ctrl (or Cmd) is the editor's: the web view's
+        // own zoom is prevented even where no entry runs (in a dialog). An
+        // earlier listener that prevented the default does not stop it.
+        function onWheel(event) {
+          if (!event || !(event.ctrlKey || event.metaKey)) return;
+          event.preventDefault();
+          const entry = wheelEntryFor(event);
+          if (!entry || !event.deltaY || placeOf(event) === 'dialog' || !holds(entry.when, placeOf(event))) return;
+          commands.run(entry.command, { deltaY: event.deltaY, deltaMode: event.deltaMode || 0 }, { event });
+        }
+
         function install() {
           if (installed) throw new Error('The keymap is already installed.');
           const d = doc();
           d.addEventListener('keydown', onKeyDown);
-          installed = () => d.removeEventListener('keydown', onKeyDown);
+          d.addEventListener('wheel', onWheel, { passive: false });
+          installed = () => {
+            d.removeEventListener('keydown', onKeyDown);
+            d.removeEventListener('wheel', onWheel, { passive: false });
+          };
           return installed;
         }
 
-        return { install, resolve, placeOf };
+        return { install, resolve, placeOf, onWheel };
       }
 
-      return { SHORTCUTS, CONDITIONS, parseKeys, entryFor, shortcutText, create };
+      return { SHORTCUTS, WHEEL, CONDITIONS, parseKeys, entryFor, wheelEntryFor, shortcutText, create };
     },
   });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -37,6 +37,11 @@
     dateTime: '<rect x="4" y="5" width="16" height="15" rx="2"/><path d="M4 10h16M9 3v4M15 3v4"/><path d="M12 13v3l2 1"/>',
     symbol: '<path d="M7 19h3v-3a6 6 0 1 1 4 0v3h3"/>',
     wordCount: '<path d="M4 6h16M4 10h16M4 14h10"/><path d="M16 16l2 2 4-4"/>',
+    zoom: '<circle cx="10" cy="10" r="6"/><path d="M14.5 14.5L20 20"/><path d="M7 10h6M10 7v6"/>',
+    zoom100: '<circle cx="10" cy="10" r="6"/><path d="M14.5 14.5L20 20"/><path d="M8 8l1-1v6M11.5 8.5a1.5 1.5 0 0 1 3 0v3a1.5 1.5 0 0 1-3 0z"/>',
+    onePage: '<path d="M7 3h10v18H7z"/><path d="M10 7h4M10 10h4M10 13h4"/>',
+    multiplePages: '<path d="M3 5h8v14H3zM13 5h8v14h-8z"/><path d="M5 9h4M5 12h4M15 9h4M15 12h4"/>',
+    pageWidth: '<path d="M6 3h12v18H6z"/><path d="M2 12h6M16 12h6M4 10l-2 2 2 2M20 10l2 2-2 2"/>',
   });
 
   root.OrlixModules.define('OrlixEditorRibbonIcons', {

@@ -169,7 +169,18 @@
         ] },
       ],
     },
-    { key: 'view', name: 'View', label: 'ribbonTabView', fallback: 'View', groups: [] },
+    {
+      key: 'view', name: 'View', label: 'ribbonTabView', fallback: 'View',
+      groups: [
+        { key: 'zoom', label: 'ribbonGroupZoom', fallback: 'Zoom', items: [
+          { command: 'view.zoomDialog', id: 'viewZoomButton', icon: 'zoom', size: 'large', popup: 'dialog' },
+          { command: 'view.zoom100', id: 'viewZoom100Button', icon: 'zoom100', size: 'large' },
+          { command: 'view.zoomOnePage', id: 'viewZoomOnePageButton', icon: 'onePage', size: 'small' },
+          { command: 'view.zoomMultiplePages', id: 'viewZoomMultiplePagesButton', icon: 'multiplePages', size: 'small' },
+          { command: 'view.zoomPageWidth', id: 'viewZoomPageWidthButton', icon: 'pageWidth', size: 'small' },
+        ] },
+      ],
+    },
     { key: 'table', name: 'Table', label: 'ribbonTabTable', fallback: 'Table', contextual: 'table', groups: [] },
     { key: 'image', name: 'Picture', label: 'ribbonTabImage', fallback: 'Picture', contextual: 'picture', groups: [] },
     { key: 'object', name: 'Object', label: 'ribbonTabObject', fallback: 'Object', contextual: 'shape', groups: [] },
