@@ -60,6 +60,7 @@
         { id: 'file.evidence', label: 'commandFileEvidence', fallback: 'Evidence of Authorship', run: (e) => area(e, 'evidence').open() },
         { id: 'file.verifySubmissions', label: 'evidenceSubmissionsTitle', fallback: 'Verify submissions',
           run: (e) => area(e, 'submissions').openAndChoose() },
+        { id: 'file.settings', label: 'commandFileSettings', fallback: 'Settings', run: (e) => area(e, 'settings').open() },
         { id: 'help.about', label: 'commandHelpAbout', fallback: 'About', run: (e) => area(e, 'about').open() },
 
         // ---- History

@@ -43,6 +43,9 @@
           { command: 'file.evidence', id: 'evidenceOfAuthorshipButton', icon: 'evidence', size: 'large' },
           { command: 'file.verifySubmissions', id: 'verifySubmissionsButton', icon: 'verifySubmissions', size: 'large' },
         ] },
+        { key: 'options', label: 'ribbonGroupOptions', fallback: 'Options', items: [
+          { command: 'file.settings', id: 'fileSettingsButton', icon: 'settings', size: 'large' },
+        ] },
         { key: 'help', label: 'ribbonGroupHelp', fallback: 'Help', items: [
           { command: 'help.about', id: 'fileAboutButton', icon: 'about', size: 'large' },
         ] },
