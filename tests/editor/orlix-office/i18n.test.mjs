@@ -180,3 +180,23 @@ describe('the shipped catalogs', () => {
     assert.deepEqual(bad, []);
   });
 });
+
+test('when loads overlap, the latest request wins even if an older one answers last', async () => {
+  const pending = [];
+  const fetch = (url) => new Promise((resolve) => pending.push({ url, answer: (table) => resolve({ ok: true, json: async () => table }) }));
+  const document = { currentScript: { src: 'orlix://app/editor/assets/js/orlix-office/i18n.js' }, documentElement: { lang: 'en' }, querySelectorAll: () => [] };
+  const i18n = fresh({ document, fetch, dispatchEvent: () => true, CustomEvent: class { constructor(type, init) { this.type = type; this.detail = init.detail; } } });
+  const wanted = i18n.load('hr');
+  const settle = () => new Promise((done) => setImmediate(done));
+  await settle();
+  // The page's own English load (started when the module was made) and the Croatian one.
+  pending.find((entry) => entry.url.endsWith('/en.json') && entry !== pending[0]).answer(TABLES.en);
+  await settle();
+  pending.find((entry) => entry.url.endsWith('/hr.json')).answer(TABLES.hr);
+  await wanted;
+  pending[0].answer(TABLES.en);
+  await settle();
+  await settle();
+  assert.equal(i18n.locale, 'hr');
+  assert.equal(i18n.tr('greeting'), 'Bok');
+});

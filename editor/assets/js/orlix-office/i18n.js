@@ -91,11 +91,17 @@
 
       // Loads a language and applies it. Tables may be given directly (tests,
       // pages without the catalog files); otherwise they are fetched.
+      // Loads overlap when the settings ask for a language while the page's
+      // own is still being fetched: only the latest request is applied.
+      let requests = 0;
       async function load(requested, tables) {
         const locale = normalizeLocale(requested);
+        requests += 1;
+        const ticket = requests;
         const given = tables !== null && typeof tables === 'object' ? tables : null;
         const englishFile = given ? (given.en || {}) : await fetchTable('en');
         const localeFile = locale === 'en' ? {} : (given ? (given[locale] || {}) : await fetchTable(locale));
+        if (ticket !== requests) return { locale: state.locale, english: state.english, catalog: state.catalog, superseded: true };
         state.locale = locale;
         state.english = Object.freeze({ ...englishFile });
         state.catalog = Object.freeze({ ...englishFile, ...localeFile });
