@@ -19,19 +19,19 @@ function writeSettings(profile, text) {
   writeFileSync(settingsFile(profile), text);
 }
 
-// What the window shows of the settings: the root's attributes, the page's
-// width and the ribbon's height as drawn.
+// What the window shows of the settings: the root's attributes, the zoom of
+// the chrome (ribbon, status bar), the page's width on screen and the colours
+// of the workspace and the paper.
 const applied = () => {
   const root = document.documentElement;
   const page = document.querySelector('#pageStack .doc-page');
-  const ribbon = document.querySelector('header.ribbon');
   return {
     theme: root.getAttribute('data-theme'),
     scale: root.getAttribute('data-interface-scale'),
     property: root.style.getPropertyValue('--orlix-interface-scale'),
-    pageWidth: Math.round(page.getBoundingClientRect().width * (Number(root.style.getPropertyValue('--orlix-interface-scale')) || 1)),
+    chromeZoom: ['header.ribbon', '#statusBar'].map((css) => getComputedStyle(document.querySelector(css)).zoom),
+    pageZoom: getComputedStyle(document.getElementById('pageStack')).zoom,
     pageScreenWidth: page.getBoundingClientRect().width,
-    ribbonHeight: ribbon.getBoundingClientRect().height,
     workspace: getComputedStyle(document.body).backgroundColor,
     paper: getComputedStyle(page).backgroundColor,
     text: getComputedStyle(document.querySelector('#pageStack .page-content')).color,
@@ -54,9 +54,18 @@ async function replaceText(app, css, text) {
   await app.type(css, text);
 }
 
-async function openSettings(app) {
-  await app.click('#ribbonTabFile');
-  await app.click('#fileSettingsButton');
+// WebKit's automation cannot click inside zoomed elements (it measures them
+// unzoomed), so once the chrome is scaled its controls are pressed from the page.
+const press = (app, css) => app.run((selector) => { document.querySelector(selector).click(); return true; }, css);
+
+async function openSettings(app, { zoomed = false } = {}) {
+  if (zoomed) {
+    await press(app, '#ribbonTabFile');
+    await press(app, '#fileSettingsButton');
+  } else {
+    await app.click('#ribbonTabFile');
+    await app.click('#fileSettingsButton');
+  }
   await app.waitFor((css) => document.querySelector(css), 10000, DIALOG);
 }
 
@@ -79,7 +88,7 @@ describe('the Settings dialog in the desktop app', () => {
 
   it('starts light at 100 % with the stored settings', async () => {
     const shown = await app.run(applied);
-    assert.deepEqual([shown.theme, shown.scale, shown.property], ['light', '100', '1']);
+    assert.deepEqual([shown.theme, shown.scale, shown.property, shown.chromeZoom], ['light', '100', '1', ['1', '1']]);
   });
 
   it('applies dark appearance, 150 % and the files and user choices at once and stores them clamped', async () => {
@@ -98,9 +107,10 @@ describe('the Settings dialog in the desktop app', () => {
 
     const after = await app.run(applied);
     assert.deepEqual([after.theme, after.scale, after.property], ['dark', '150', '1.5']);
+    assert.deepEqual(after.chromeZoom, ['1.5', '1.5'], 'ribbon and status bar are scaled');
+    assert.equal(after.pageZoom, '1', 'the pages are not');
     assert.notEqual(after.workspace, before.workspace, 'the workspace turned dark');
     assert.deepEqual([after.paper, after.text], [before.paper, before.text], 'the page stays white paper with dark text');
-    assert.ok(after.ribbonHeight > before.ribbonHeight * 1.3, `the ribbon grew: ${before.ribbonHeight} → ${after.ribbonHeight}`);
     assert.ok(Math.abs(after.pageScreenWidth - before.pageScreenWidth) < 2,
       `the page keeps its size on screen: ${before.pageScreenWidth} → ${after.pageScreenWidth}`);
 
@@ -118,9 +128,14 @@ describe('the Settings dialog in the desktop app', () => {
 
   it('Cancel closes the dialog and writes nothing', async () => {
     const before = readFileSync(settingsFile(profile));
-    await openSettings(app);
-    await choose(app, 'appearance', 'Light');
-    await app.click(`${DIALOG} [data-action="cancel"]`);
+    await openSettings(app, { zoomed: true });
+    await app.run((css) => {
+      const field = document.querySelector(css);
+      field.value = 'light';
+      field.dispatchEvent(new Event('change', { bubbles: true }));
+      return true;
+    }, `${DIALOG} select[name="appearance"]`);
+    await press(app, `${DIALOG} [data-action="cancel"]`);
     await app.waitFor((css) => document.querySelector(css) === null, 10000, DIALOG);
     assert.ok(readFileSync(settingsFile(profile)).equals(before), 'settings.json is unchanged');
     assert.equal((await app.run(applied)).theme, 'dark');
