@@ -179,6 +179,8 @@
         function syncDocumentWindowTitle() {
           return documentState.set({ dirty: state.dirty, saving: state.saving, recovered: state.recovered }).label;
         }
+        // The label and the status bar's words follow a change of language.
+        if (isFn(scope.addEventListener)) scope.addEventListener('orlix:locale-changed', () => documentState.refresh());
 
         function markDirty(value = true) {
           const dirty = value !== false;

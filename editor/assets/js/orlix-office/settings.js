@@ -662,7 +662,7 @@
 
       // The Settings dialog as an editor area: the editor context gives the font catalog.
       function mount(editor) {
-        if (!isObject(editor) && typeof editor !== 'object') throw new TypeError(`The settings need the editor context, got ${describe(editor)}`);
+        if (!isObject(editor)) throw new TypeError(`The settings need the editor context, got ${describe(editor)}`);
         state.editor = editor;
         return true;
       }
