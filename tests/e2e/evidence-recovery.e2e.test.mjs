@@ -100,6 +100,7 @@ describe('a recovery after a crash keeps the evidence record of its file', () =>
     assert.deepEqual((await app.run(toasts)).filter(([, text]) => text === ATTACHED), [['info', ATTACHED]]);
     assert.equal(await app.run(() => window.orlixDesktop.getProjectPath()), essay);
     assert.equal(await app.run(() => document.title), '• Essay — Orlix Write — Recovered');
+    assert.equal(await app.run(() => document.getElementById('statusDocument').textContent), 'Recovered', 'the status bar says so too');
 
     const before = readFileSync(essay);
     await app.keys(Key.Control, 's');

@@ -11,7 +11,7 @@ import { plain, repoRoot } from './load.mjs';
 import { loadDocumentModules } from './document-modules.mjs';
 import { fakeTimers } from './fake-timers.mjs';
 
-const FILES = ['document-history.js', 'document-recovery.js', 'document-word-count.js', 'document-incremental-model.js',
+const FILES = ['orlix-office/settings.js', 'document-history.js', 'document-recovery.js', 'document-word-count.js', 'document-incremental-model.js',
   'document-pagination-state-controller.js', 'document-session.js'];
 const settle = async () => { for (let i = 0; i < 10; i += 1) await new Promise((done) => setImmediate(done)); };
 const deferred = () => { let resolve; let reject; const promise = new Promise((y, n) => { resolve = y; reject = n; }); return { promise, resolve, reject }; };

@@ -137,10 +137,21 @@
         return models && typeof models.fontCatalog === 'function' ? models.fontCatalog().map((entry) => entry.family) : [];
       }
 
+      // The picker's families: the catalog without the families the user
+      // turned off in Settings, keeping every family the document uses.
+      function offeredFamilies() {
+        const all = fontFamilies();
+        const settings = context && typeof context.settings === 'function' ? context.settings() : null;
+        if (!settings || !settings.current()) return all;
+        const m = model();
+        const used = m && models && typeof models.documentFontFamilies === 'function' ? models.documentFontFamilies(m) : [];
+        return settings.filterFontCatalog(all, settings.fontPrefs(), used);
+      }
+
       function fillFonts(select) {
         const current = select.value;
         select.replaceChildren();
-        for (const family of fontFamilies()) {
+        for (const family of offeredFamilies()) {
           const option = doc().createElement('option');
           option.value = family;
           option.textContent = family;
@@ -183,6 +194,9 @@
         fieldKeepsSelection(family);
         family.addEventListener('change', () => run('format.font', family.value));
         fillFonts(family);
+        for (const name of ['orlix:office-settings-loaded', 'orlix:office-settings-applied']) {
+          scope.addEventListener(name, () => fillFonts(family));
+        }
         if (!fontFamilies().length && models && typeof models.loadFontCatalog === 'function') {
           models.loadFontCatalog().then(() => fillFonts(family))
             .catch((error) => scope.console.warn('[Orlix Write] Font catalog:', error && error.message ? error.message : error));

@@ -32,6 +32,7 @@
     ['insertText', 'OrlixDocumentInsertText'],
     ['language', 'OrlixEditorLanguage'],
     ['zoom', 'OrlixDocumentZoomUI'],
+    ['settings', 'OrlixOfficeSettings'],
   ]);
 
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
@@ -41,7 +42,7 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI'],
+      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
@@ -162,6 +163,13 @@
         }
       }
 
+      // The settings as loaded by the settings module (changed by the
+      // Settings dialog); the record read at start until it has loaded.
+      function currentPreferences() {
+        const loaded = collaborators.OrlixOfficeSettings.current();
+        return loaded || preferences;
+      }
+
       function requireSession() {
         if (!session) throw new Error('The editor has not started yet.');
         return session;
@@ -204,7 +212,9 @@
           document: doc,
           notify: toast,
           interfaceLanguage,
-          preferences: () => preferences,
+          preferences: currentPreferences,
+          // A document saved without an author takes the user's name.
+          defaultAuthor: () => collaborators.OrlixOfficeSettings.profile().name,
           journal: journal && typeof journal === 'object' ? journal : null,
           currentPage: selection ? selection.currentPage : undefined,
           selection: selection ? selection.sessionAdapter() : undefined,
@@ -335,6 +345,8 @@
         notify: toast,
         translate: (key, fallback) => (collaborators.OrlixI18n ? collaborators.OrlixI18n.tr(key, fallback) : fallback),
         platform,
+        settings: () => collaborators.OrlixOfficeSettings,
+        fontCatalog: () => models.fontCatalog(),
         getModel: () => (session ? session.getModel() : null),
         layout: () => layoutEngine(),
         session: () => session,
@@ -435,6 +447,14 @@
         }
         if (selection) selection.install();
         session.recovery.listen(scope);
+        // New recovery settings take effect at once: the pending snapshot is
+        // planned again with the new interval, or dropped when turned off.
+        const replanRecovery = () => {
+          session.recovery.cancel();
+          session.recovery.schedule();
+        };
+        scope.addEventListener('orlix:office-settings-loaded', replanRecovery);
+        scope.addEventListener('orlix:office-settings-applied', replanRecovery);
         const target = api();
         if (target && typeof target.onRequestSaveAndClose === 'function') {
           target.onRequestSaveAndClose(() => session.saveBeforeClose());

@@ -186,10 +186,15 @@
           });
           anchor.appendChild(button);
           const menu = attach(button, {
-            list() {
+            // At most the settings' recent.limit rows (30 without one).
+            async list() {
               const facade = editor.platform();
               if (!facade || !facade.recentFiles) throw new Error('The platform has no recent files list.');
-              return facade.recentFiles.list();
+              const rows = await facade.recentFiles.list();
+              const settings = typeof editor.settings === 'function' ? editor.settings() : null;
+              const current = settings ? settings.current() : null;
+              const limit = settings ? settings.clampRecentLimit(current && current.recent ? current.recent.limit : null) : 30;
+              return Array.isArray(rows) ? rows.slice(0, limit) : rows;
             },
             open: (path) => editor.commands().run('file.openRecent', path),
           });

@@ -22,7 +22,7 @@
   root.OrlixModules.define('OrlixDocumentSession', {
     version: '1.0.0',
     needs: ['OrlixDocumentHistory', 'OrlixDocumentRecovery', 'OrlixDocumentWordCount', 'OrlixDocumentPageDom',
-      'OrlixDocumentFrames'],
+      'OrlixDocumentFrames', 'OrlixOfficeSettings'],
     optional: ['OrlixI18n'],
     create(collaborators, scope) {
       const {
@@ -31,6 +31,7 @@
         OrlixDocumentWordCount: counter,
         OrlixDocumentPageDom: pageDom,
         OrlixDocumentFrames: frames,
+        OrlixOfficeSettings: settingsModule,
       } = collaborators;
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -45,14 +46,6 @@
       function safeFileName(title) {
         const name = String(title || UNTITLED).replace(/[\\/:*?"<>|]+/g, '-').trim();
         return name || 'document';
-      }
-
-      // "• Essay — Orlix Write — Saving… — Recovered"
-      function documentStateLabel({ dirty, title, saving, recovered }) {
-        let label = `${dirty ? '• ' : ''}${title || 'Untitled'} — ${APP_NAME}`;
-        if (saving) label += ' — Saving…';
-        if (recovered) label += ' — Recovered';
-        return label;
       }
 
       function stripExtension(name, extension) {
@@ -76,6 +69,7 @@
       //     and puts far pages back to sleep afterwards (optional)
       //   pageRoot() -> the element holding the pages (optional; lets the word
       //     count keep the counts of pages that did not change)
+      //   defaultAuthor() -> the name a document saved without an author gets (optional)
       //   preferences(), interfaceLanguage(), notify(text, kind), timers, now(), afterLayout(model)
       //   onDocumentReplaced() -> after a new, opened or recovered document is in place (optional)
       function createSession(options) {
@@ -147,22 +141,47 @@
 
         // ---- dirty state and title -----------------------------------------------
 
-        function syncDocumentWindowTitle() {
-          const model = state.model;
-          const title = model && model.title ? model.title : '';
+        // The name the window shows: the open file's name without its
+        // extension, else the document's title.
+        function documentTitle() {
           const target = api();
-          if (target && isFn(target.setDocumentState)) {
-            quietly('setDocumentState', { title, dirty: state.dirty, saving: state.saving, recovered: state.recovered });
-          } else {
-            quietly('setDocumentTitle', title);
-            quietly('setDirtyState', state.dirty);
+          let path = '';
+          try {
+            path = target && isFn(target.getProjectPath) ? target.getProjectPath() : '';
+          } catch (_) {
+            path = '';
           }
-          const d = doc();
-          const label = d && d.getElementById ? d.getElementById('documentStateLabel') : null;
-          const text = documentStateLabel({ dirty: state.dirty, title, saving: state.saving, recovered: state.recovered });
-          if (label) label.textContent = text;
-          return text;
+          let name = typeof path === 'string' ? path.split(/[\\/]/).pop() : '';
+          if (name.toLowerCase().endsWith('.owrite')) name = name.slice(0, -'.owrite'.length);
+          return name.trim() || (state.model && state.model.title ? state.model.title : '');
         }
+
+        // The document state (dirty, saving, recovered) behind the window
+        // title, the page's state label and the status bar's document field.
+        const documentState = settingsModule.createDocumentState({
+          appName: APP_NAME,
+          getTitle: documentTitle,
+          desktop: () => api(),
+          onChange(now) {
+            const d = doc();
+            if (!d || !d.getElementById) return;
+            const label = d.getElementById('documentStateLabel');
+            if (label) label.textContent = now.label;
+            const status = d.getElementById('statusDocument');
+            if (status) {
+              status.textContent = now.status;
+              status.dataset.saving = String(now.saving);
+              status.dataset.recovered = String(now.recovered);
+              status.dataset.readOnly = String(now.readOnly);
+            }
+          },
+        });
+
+        function syncDocumentWindowTitle() {
+          return documentState.set({ dirty: state.dirty, saving: state.saving, recovered: state.recovered }).label;
+        }
+        // The label and the status bar's words follow a change of language.
+        if (isFn(scope.addEventListener)) scope.addEventListener('orlix:locale-changed', () => documentState.refresh());
 
         function markDirty(value = true) {
           const dirty = value !== false;
@@ -433,6 +452,7 @@
             persistenceBarrier();
             if (!model.title) model.title = UNTITLED;
             model.metadata = { author: '', subject: '', description: '', keywords: '', category: '', ...(isRecord(model.metadata) ? model.metadata : {}) };
+            if (!model.metadata.author && isFn(options.defaultAuthor)) model.metadata.author = String(options.defaultAuthor() || '').trim();
             const f = facade();
             if (!f || !f.capabilities || !f.capabilities.fileSave || !isFn(f.saveFile)) {
               throw new Error('Orlix Write saving is unavailable in this build.');
@@ -895,6 +915,7 @@
           setExporter,
           markDirty,
           syncDocumentWindowTitle,
+          documentState: () => documentState,
           pushHistory,
           restoreHistory: (index) => history.restore(index),
           flushPendingHistory,
@@ -936,12 +957,12 @@
             historyIndex: history.index(),
             historySize: history.size(),
             pendingCommit: pending.isPending(),
-            label: documentStateLabel({ dirty: state.dirty, title: state.model ? state.model.title : '', saving: state.saving, recovered: state.recovered }),
+            label: documentState.get().label,
           }),
         };
       }
 
-      return { UNTITLED, EXPORT_FORMATS, safeFileName, documentStateLabel, createSession };
+      return { UNTITLED, EXPORT_FORMATS, safeFileName, createSession };
     },
   });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

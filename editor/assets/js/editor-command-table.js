@@ -66,6 +66,7 @@
         { id: 'file.language', label: 'commandFileLanguage', fallback: 'Language',
           run: (e, code) => area(e, 'language').change(code),
           checked: (e, code) => area(e, 'language').current() === code },
+        { id: 'file.settings', label: 'commandFileSettings', fallback: 'Settings', run: (e) => area(e, 'settings').open() },
         { id: 'help.about', label: 'commandHelpAbout', fallback: 'About', run: (e) => area(e, 'about').open() },
 
         // ---- History

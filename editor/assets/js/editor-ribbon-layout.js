@@ -51,6 +51,9 @@
               entry('file.language', 'sl', 'languageSlovenian', 'Slovenščina'),
             ] },
         ] },
+        { key: 'options', label: 'ribbonGroupOptions', fallback: 'Options', items: [
+          { command: 'file.settings', id: 'fileSettingsButton', icon: 'settings', size: 'large' },
+        ] },
         { key: 'help', label: 'ribbonGroupHelp', fallback: 'Help', items: [
           { command: 'help.about', id: 'fileAboutButton', icon: 'about', size: 'large' },
         ] },

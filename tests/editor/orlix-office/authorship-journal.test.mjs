@@ -256,7 +256,7 @@ describe('the draft in local storage', () => {
 
 // ---- the hand-over at save: real session, real journal, real package builder
 
-const SESSION_FILES = ['document-history.js', 'document-recovery.js', 'document-word-count.js', 'document-session.js'];
+const SESSION_FILES = ['orlix-office/settings.js', 'document-history.js', 'document-recovery.js', 'document-word-count.js', 'document-session.js'];
 
 function saveRig({ storage = memoryStorage(), recovery = { snapshot: null, answer: 'cancel' } } = {}) {
   const ctx = loadDocumentModules({ localStorage: memoryStorage() });

@@ -180,3 +180,22 @@ describe('the shipped catalogs', () => {
     assert.deepEqual(bad, []);
   });
 });
+
+test('when loads overlap, the latest request wins even if an older one answers last', async () => {
+  const pending = [];
+  const fetch = (url) => new Promise((resolve) => pending.push({ url, answer: (table) => resolve({ ok: true, json: async () => table }) }));
+  const document = { currentScript: { src: 'orlix://app/editor/assets/js/orlix-office/i18n.js' }, documentElement: { lang: 'en' }, querySelectorAll: () => [] };
+  const i18n = fresh({ document, fetch, dispatchEvent: () => true, CustomEvent: class { constructor(type, init) { this.type = type; this.detail = init.detail; } } });
+  const first = i18n.load('en');
+  const wanted = i18n.load('hr');
+  const settle = () => new Promise((done) => setImmediate(done));
+  await settle();
+  // The Croatian request answers first; the older English one answers last.
+  for (const entry of pending.filter((item) => item !== pending[0])) entry.answer(entry.url.endsWith('/hr.json') ? TABLES.hr : TABLES.en);
+  await settle();
+  pending[0].answer(TABLES.en);
+  await Promise.all([first, wanted]);
+  await settle();
+  assert.equal(i18n.locale, 'hr');
+  assert.equal(i18n.tr('greeting'), 'Bok');
+});

@@ -1,6 +1,6 @@
-// Interface dialogs: the language choice, the unsaved-changes question in
-// three languages, the button rules behind Escape and the backdrop, and the
-// form dialog shell (values, the Enter rule, validation, cancelling).
+// Interface dialogs: the language choice, the button rules behind Escape and
+// the backdrop, and the form dialog shell (values, the Enter rule,
+// validation, an awaited submit, cancelling).
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadEditorScripts, plain } from '../load.mjs';
@@ -19,30 +19,6 @@ test('the dialog language is the page language, else the settings language, else
     [[undefined, undefined, undefined], 'en'],
   ];
   for (const [args, expected] of cases) assert.equal(D.dialogLanguage(...args), expected, JSON.stringify(args));
-});
-
-test('the unsaved-changes question: texts per language, button order and roles', () => {
-  const expected = {
-    en: ['Unsaved changes', 'Save your changes before continuing?', ['Don’t Save', 'Cancel', 'Save']],
-    hr: ['Nespremljene promjene', 'Želite li spremiti promjene prije nastavka?', ['Nemoj spremiti', 'Odustani', 'Spremi']],
-    sl: ['Neshranjene spremembe', 'Ali želite shraniti spremembe, preden nadaljujete?', ['Ne shrani', 'Prekliči', 'Shrani']],
-  };
-  for (const [language, [title, text, labels]] of Object.entries(expected)) {
-    const question = plain(D.unsavedChangesQuestion({}, language));
-    assert.equal(question.title, title);
-    assert.equal(question.text, text);
-    assert.deepEqual(question.buttons.map((button) => button.label), labels);
-    assert.deepEqual(question.buttons.map((button) => button.value), ['discard', 'cancel', 'save']);
-    assert.deepEqual(question.buttons.map((button) => Boolean(button.primary)), [false, false, true]);
-    assert.equal(D.cancelValue(D.normalizeButtons(question.buttons)), 'cancel', 'Escape and backdrop give cancel');
-  }
-  const custom = plain(D.unsavedChangesQuestion({
-    title: 'Close document?', text: 'Keep the edits?', saveLabel: 'Keep', discardLabel: 'Drop', cancelLabel: 'Back',
-  }, 'hr'));
-  assert.deepEqual(
-    [custom.title, custom.text, ...custom.buttons.map((button) => button.label)],
-    ['Close document?', 'Keep the edits?', 'Drop', 'Back', 'Keep'],
-  );
 });
 
 test('dialog buttons need labels; without a cancel button Escape gives null', () => {
@@ -183,4 +159,39 @@ test('the shell: Escape, Cancel and (when asked) the backdrop give the cancel va
   assert.throws(() => dialogs.formDialog({ title: 'T' }), /needs a submit label, got undefined/);
   assert.throws(() => dialogs.formDialog({ title: 'T', submitLabel: 'OK', validate: 'yes' }), /validate must be a function, got "yes"/);
   assert.throws(() => dialogs.formDialog('T'), /needs its options, got "T"/);
+});
+
+test('the shell: an awaited submit keeps the dialog open on failure with its message, and the close button cancels', async () => {
+  const { dialogs, document } = formShell();
+  let attempts = 0;
+  const result = dialogs.formDialog({
+    id: 'namesDialog',
+    title: 'Names',
+    submitLabel: 'Save',
+    cancelLabel: 'Cancel',
+    closeLabel: 'Close',
+    body: fieldsBody(document),
+    submit: async (values) => {
+      attempts += 1;
+      if (attempts === 1) throw new Error('Could not be written.');
+      return { stored: values.name };
+    },
+  });
+  const dialog = document.getElementById('namesDialog');
+  const submit = dialog.querySelector('[data-action="submit"]');
+  const error = dialog.querySelector('.orlix-ui-dialog-error');
+  dialog.querySelector('form').dispatchEvent(new document.defaultView.Event('submit', { cancelable: true }));
+  assert.equal(submit.disabled, true, 'the button waits for the submit');
+  dialog.querySelector('[data-action="cancel"]').click();
+  await new Promise((done) => setImmediate(done));
+  assert.deepEqual([dialog.isConnected, error.hidden, error.textContent, submit.disabled], [true, false, 'Could not be written.', false]);
+  dialog.querySelector('form').dispatchEvent(new document.defaultView.Event('submit', { cancelable: true }));
+  assert.deepEqual(plain(await result), { stored: 'Ana' });
+  assert.equal(document.getElementById('namesDialog'), null);
+
+  const closed = dialogs.formDialog({ title: 'T', submitLabel: 'OK', closeLabel: 'Close', body: fieldsBody(document) });
+  const closer = document.querySelector('dialog [data-action="close"]');
+  assert.deepEqual([closer.getAttribute('aria-label'), closer.type], ['Close', 'button']);
+  closer.click();
+  assert.equal(await closed, null);
 });

@@ -68,9 +68,9 @@ test('open decodes, inspects with the package options, migrates and records the 
   // The host's token of the file goes along, so the host checks the evidence record from its own copy.
   assert.deepEqual(pkg.inspected[0].options, { ...PACKAGE_OPTIONS, projectToken: 'token-/home/ana/Essay.owrite' });
   assert.deepEqual([...pkg.inspected[0].bytes], bytesOf(target.packageBase64));
-  assert.deepEqual(log, ['pick_project', 'inspect', 'migrate', 'set_project_dirty', 'record_recent_project']);
+  assert.deepEqual(log, ['pick_project', 'inspect', 'migrate', 'record_recent_project']);
   assert.deepEqual(velar.callsOf('record_recent_project')[0].args, { token: 'token-/home/ana/Essay.owrite' });
-  assert.deepEqual(velar.callsOf('set_project_dirty')[0].args, { title: 'Essay — Orlix Write', dirty: false });
+  assert.equal(velar.callsOf('set_project_dirty').length, 0, 'the editor\'s document state sets the title, not the open');
   assert.equal(api.getProjectPath(), '/home/ana/Essay.owrite');
   assert.deepEqual(velar.callsOf('pick_project')[0].args, {});
 });
@@ -123,7 +123,7 @@ test('first save: dialog, then the owner prompt, then normalise, build and write
   const payloads = { write: { title: 'My essay', blocks: ['<p>x</p>'] }, extraEvidenceEvents: [{ type: 'paste' }] };
   const result = plain(await api.saveWriteDocument(payloads, 'Essay'));
   assert.deepEqual(log, [
-    'pick_save', 'owner-prompt', 'normalize', 'build', 'write_project', 'record_recent_project', 'set_project_dirty',
+    'pick_save', 'owner-prompt', 'normalize', 'build', 'write_project', 'record_recent_project',
   ]);
   assert.deepEqual(velar.callsOf('pick_save')[0].args, { kind: 'owrite', title: 'Essay' });
   assert.deepEqual(pkg.built[0].content, { title: 'My essay', blocks: ['<p>x</p>'], normalized: true });
@@ -146,7 +146,7 @@ test('first save: dialog, then the owner prompt, then normalise, build and write
     verification: { status: 'verified' },
   });
   assert.equal(owner.count, 1);
-  assert.deepEqual(velar.callsOf('set_project_dirty').at(-1).args, { title: 'Essay — Orlix Write', dirty: false });
+  assert.equal(velar.callsOf('set_project_dirty').length, 0, 'the editor\'s document state sets the title, not the save');
 });
 
 test('later saves reuse the token, skip the prompt once an owner exists and name the event', async () => {
@@ -273,36 +273,33 @@ test('openMedia adds the media type and data URLs to the host result', async () 
   await assert.rejects(api.openMedia(), /needs a media kind, got undefined/);
 });
 
-test('the window title follows the project, the stored title, the dirty state, a running save and a recovery', async () => {
+test('the window title is the label the editor composed, carried with the dirty flag', async () => {
   const document = { title: 'Orlix Write', documentElement: { lang: 'en', setAttribute() {} } };
   const { api, velar, scope } = desktop({ pick_project: packageTarget('/x/Seminar.OWRITE') }, { document });
   assert.equal(scope.OrlixPlatform.mode, 'desktop', 'the page booted itself');
   const titles = () => velar.callsOf('set_project_dirty').map((call) => [call.args.title, call.args.dirty]);
   api.setDirtyState(true);
-  api.setDocumentTitle('Essay');
+  api.setDocumentTitle('• Essay — Orlix Write');
   api.setDirtyState('yes');
   api.setDocumentTitle(null);
-  api.setDirtyState(true);
-  api.setDocumentState({ title: 'Essay', dirty: true, saving: true, recovered: false });
-  api.setDocumentState({ saving: false, recovered: true });
-  api.setDocumentState({ dirty: false, recovered: false });
+  api.setDocumentState({ label: '• Essay — Orlix Write — Saving…', dirty: true, saving: true });
+  api.setDocumentState({ label: 'Essay — Orlix Write', dirty: false });
   assert.deepEqual(titles(), [
-    ['• Untitled — Orlix Write', true],
+    ['Orlix Write', true],
     ['• Essay — Orlix Write', true],
-    ['Essay — Orlix Write', false],
-    ['Untitled — Orlix Write', false],
-    ['• Untitled — Orlix Write', true],
+    ['• Essay — Orlix Write', false],
+    ['Orlix Write', false],
     ['• Essay — Orlix Write — Saving…', true],
-    ['• Essay — Orlix Write — Recovered', true],
     ['Essay — Orlix Write', false],
   ]);
+  assert.equal(document.title, 'Essay — Orlix Write');
   assert.throws(() => api.setDocumentState('dirty'), /setDocumentState needs a state object, got "dirty"/);
-  api.setDocumentState({ dirty: true });
   await api.openProject();
-  assert.equal(document.title, '• Seminar — Orlix Write');
+  assert.equal(api.getProjectPath(), '/x/Seminar.OWRITE');
+  assert.equal(document.title, 'Essay — Orlix Write', 'opening leaves the title to the editor');
   assert.equal(api.clearProjectPath(), true);
-  assert.equal(document.title, '• Essay — Orlix Write');
   assert.equal(api.getProjectPath(), '');
+  assert.equal(titles().length, 6);
 });
 
 test('a failing title update is only logged', async () => {
@@ -315,14 +312,14 @@ test('a failing title update is only logged', async () => {
 
 function closeSetup(answerFor) {
   const asked = [];
-  const dialogs = {
+  const settings = {
     confirmUnsavedChanges() {
       const step = deferred();
       asked.push(step);
       return step.promise;
     },
   };
-  const env = desktop({}, { OrlixUiDialogs: dialogs });
+  const env = desktop({}, { OrlixOfficeSettings: settings });
   const saved = [];
   env.api.onRequestSaveAndClose(async () => {
     saved.push('callback');

@@ -121,7 +121,7 @@ test('the recovery question names the saved time when it is known', async () => 
   assert.match(asked[0], /^An unsaved document was recovered from .+\. Restore it\?$/);
 });
 
-test('confirmReplace asks the settings module, else the dialogs, else two browser questions', async () => {
+test('confirmReplace asks the settings module, else two browser questions', async () => {
   const browserCases = [
     [[true], 'save', ['Save changes before continuing?']],
     [[false, true], 'discard', ['Save changes before continuing?', 'Discard unsaved changes?']],
@@ -135,20 +135,13 @@ test('confirmReplace asks the settings module, else the dialogs, else two browse
     assert.deepEqual(asked, questions);
   }
 
-  const { scope } = loadPlatform({
-    globals: {
-      confirm: () => { throw new Error('the browser question must not be used'); },
-      OrlixUiDialogs: { confirmUnsavedChanges: async () => 'discard' },
-    },
-  });
-  const api = scope.OrlixWebPlatform.installPlatform().api;
-  assert.equal(await api.confirmReplace(), 'discard');
-  // The settings module, when the page has one, answers first.
-  for (const [answer, expected] of [['save', 'save'], [undefined, 'cancel']]) {
+  // The settings module, when the page has one, asks the question; an
+  // answer it does not know keeps the document.
+  for (const [answer, expected] of [['save', 'save'], ['discard', 'discard'], [undefined, 'cancel']]) {
     const withSettings = loadPlatform({
       globals: {
-        OrlixUiDialogs: { confirmUnsavedChanges: async () => 'discard' },
-        OrlixSettings: { confirmUnsavedChanges: async () => answer },
+        confirm: () => { throw new Error('the browser question must not be used'); },
+        OrlixOfficeSettings: { confirmUnsavedChanges: async () => answer },
       },
     }).scope;
     assert.equal(await withSettings.OrlixWebPlatform.installPlatform().api.confirmReplace(), expected, String(answer));

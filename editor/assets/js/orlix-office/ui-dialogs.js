@@ -1,6 +1,6 @@
 // Interface dialogs: in-page modal dialogs that answer with promises — a
-// message, a yes/no question, a question with own buttons, a text prompt, the
-// save / don't save / cancel question asked before unsaved work is dropped, and
+// message, a yes/no question, a question with own buttons (the settings
+// module asks the unsaved-changes question through it), a text prompt, and
 // the form dialog shell the editor's own dialogs are built on.
 (function (root) {
   'use strict';
@@ -10,30 +10,9 @@
     optional: ['OrlixSettings'],
     create(collaborators, scope) {
       const TEXTS = Object.freeze({
-        en: {
-          ok: 'OK',
-          cancel: 'Cancel',
-          unsavedTitle: 'Unsaved changes',
-          unsavedText: 'Save your changes before continuing?',
-          discard: 'Don’t Save',
-          save: 'Save',
-        },
-        hr: {
-          ok: 'U redu',
-          cancel: 'Odustani',
-          unsavedTitle: 'Nespremljene promjene',
-          unsavedText: 'Želite li spremiti promjene prije nastavka?',
-          discard: 'Nemoj spremiti',
-          save: 'Spremi',
-        },
-        sl: {
-          ok: 'V redu',
-          cancel: 'Prekliči',
-          unsavedTitle: 'Neshranjene spremembe',
-          unsavedText: 'Ali želite shraniti spremembe, preden nadaljujete?',
-          discard: 'Ne shrani',
-          save: 'Shrani',
-        },
+        en: { ok: 'OK', cancel: 'Cancel' },
+        hr: { ok: 'U redu', cancel: 'Odustani' },
+        sl: { ok: 'V redu', cancel: 'Prekliči' },
       });
 
       const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -67,21 +46,6 @@
       }
 
       const label = (value, fallback) => (typeof value === 'string' && value ? value : fallback);
-
-      // The question asked before unsaved changes would be lost; every text can be replaced.
-      function unsavedChangesQuestion(options, language) {
-        const opts = isObject(options) ? options : {};
-        const table = TEXTS[language] || TEXTS.en;
-        return {
-          title: label(opts.title, table.unsavedTitle),
-          text: label(opts.text, table.unsavedText),
-          buttons: [
-            { value: 'discard', label: label(opts.discardLabel, table.discard) },
-            { value: 'cancel', label: label(opts.cancelLabel, table.cancel), cancel: true },
-            { value: 'save', label: label(opts.saveLabel, table.save), primary: true },
-          ],
-        };
-      }
 
       function normalizeButtons(buttons) {
         if (!Array.isArray(buttons) || !buttons.length) {
@@ -243,7 +207,12 @@
       //   focus: a selector inside the form or an element to focus first (text
       //     is selected); without one the browser picks the first control,
       //   validate(values, form): an error text to show (the dialog stays open) or "",
-      //   submit(values, form): what the dialog resolves with (default: the values),
+      //   submit(values, form): what the dialog resolves with (default: the values);
+      //     a promise is awaited with the buttons disabled, and a rejection shows
+      //     its message and keeps the dialog open,
+      //   id: the dialog layer's element id,
+      //   closeLabel: the accessible name of a close button in the heading,
+      //     which cancels (none without it),
       //   cancelValue: what cancelling resolves with (default null),
       //   returnFocus: give focus back to where it was when cancelled (default true),
       //   backdropCancels: a click beside the panel cancels (default false),
@@ -272,6 +241,7 @@
           return node;
         };
         const dialog = make('dialog', `orlix-ui-dialog-layer ${text(className)}`.trim());
+        if (typeof options.id === 'string' && options.id) dialog.id = options.id;
         dialog.setAttribute('role', 'dialog');
         dialog.setAttribute('aria-modal', 'true');
         const form = make('form', `orlix-ui-dialog ${text(panelClassName)}`.trim());
@@ -281,6 +251,15 @@
         heading.id = `${id}-title`;
         dialog.setAttribute('aria-labelledby', heading.id);
         form.appendChild(heading);
+        let closer = null;
+        if (typeof options.closeLabel === 'string' && options.closeLabel) {
+          closer = make('button', 'orlix-ui-dialog-close', '×');
+          closer.type = 'button';
+          closer.dataset.action = 'close';
+          closer.title = options.closeLabel;
+          closer.setAttribute('aria-label', options.closeLabel);
+          form.appendChild(closer);
+        }
         form.append(...nodesOf(body, form));
         const error = make('p', 'orlix-ui-dialog-error');
         error.id = `${id}-error`;
@@ -315,7 +294,9 @@
             }
             resolve(value);
           };
-          const cancelNow = () => finish(cancelValue, true);
+          let busy = false;
+          // While a submit is being awaited the dialog cannot be cancelled.
+          const cancelNow = () => { if (!busy) finish(cancelValue, true); };
           const showError = (message) => {
             error.textContent = message;
             error.hidden = !message;
@@ -323,13 +304,26 @@
             else form.removeAttribute('aria-describedby');
           };
           if (cancel) cancel.addEventListener('click', cancelNow);
+          if (closer) closer.addEventListener('click', cancelNow);
           const submitNow = () => {
-            if (done) return;
+            if (done || busy) return;
             const values = formValues(form);
             const problem = validate ? text(validate(values, form)) : '';
             showError(problem);
             if (problem) return;
-            finish(submit ? submit(values, form) : values, false);
+            const result = submit ? submit(values, form) : values;
+            if (!result || typeof result.then !== 'function') {
+              finish(result, false);
+              return;
+            }
+            busy = true;
+            confirm.disabled = true;
+            Promise.resolve(result).then((value) => finish(value, false), (failure) => {
+              showError(failure && failure.message ? failure.message : text(failure));
+            }).finally(() => {
+              busy = false;
+              confirm.disabled = false;
+            });
           };
           form.addEventListener('submit', (event) => {
             event.preventDefault();
@@ -413,14 +407,6 @@
         return answer.value === true ? answer.input : null;
       }
 
-      async function confirmUnsavedChanges(options) {
-        const opts = isObject(options) ? options : {};
-        const language = TEXTS[opts.language] ? opts.language : currentLanguage();
-        const question = unsavedChangesQuestion(opts, language);
-        const answer = await show({ title: question.title, message: question.text, buttons: question.buttons });
-        return answer.value;
-      }
-
       return Object.freeze({
         version: '1.0.0',
         TEXTS,
@@ -428,12 +414,10 @@
         confirm,
         choose,
         prompt,
-        confirmUnsavedChanges,
         formDialog,
         formValues,
         enterSubmits,
         dialogLanguage,
-        unsavedChangesQuestion,
         normalizeButtons,
         cancelValue,
       });

@@ -66,24 +66,16 @@
       function bridge(webApi, web) {
         requireMethods(webApi);
         const webStore = web && web.store ? web.store : null;
-        const state = { project: null, dirty: false, title: '', saving: false, recovered: false };
+        const state = { project: null, dirty: false, label: '' };
         let closeInProgress = false;
         const api = { ...webApi };
 
-        // The window title shows the document's state: "• " while there
-        // are unsaved changes, the file's name (else the document's title),
-        // the application, then " — Saving…" while a save runs and
-        // " — Recovered" after a restored recovery. The dirty mark stays until
-        // the editor reports the write done.
+        // The window title is the document state's label as the editor
+        // composed it ("• Essay — Orlix Write — Saving…"); the bridge only
+        // carries it, with the dirty flag, to the host. Until the editor has
+        // told one the window shows the application's name.
         function windowTitle() {
-          const path = state.project ? state.project.path : '';
-          let name = platform.lastSegment(path);
-          if (name.toLowerCase().endsWith(`.${FORMAT}`)) name = name.slice(0, -FORMAT.length - 1);
-          name = name.trim() || state.title.trim() || tr('documentUntitled', 'Untitled');
-          let title = `${state.dirty ? '• ' : ''}${name} — ${APP_NAME}`;
-          if (state.saving) title += ` — ${tr('documentSaving', 'Saving…')}`;
-          if (state.recovered) title += ` — ${tr('documentRecovered', 'Recovered')}`;
-          return title;
+          return state.label || APP_NAME;
         }
 
         function updateTitle() {
@@ -128,7 +120,6 @@
           // adopting anything else would point the next save at that file.
           if (!isObject(read.data) || read.data.projectType !== 'document') throw new Error('Invalid document project.');
           state.project = projectState(target.path, target.token, bytes, read, read.data.html);
-          updateTitle();
           await recordRecent(target.token);
           return projectResult({ data: read.data });
         }
@@ -161,7 +152,6 @@
           const written = isObject(payloads) && isObject(payloads.write) ? payloads.write.html : '';
           state.project = projectState(target.path, target.token, built.bytes, built, written);
           await recordRecent(target.token);
-          updateTitle();
           return projectResult({});
         }
 
@@ -247,7 +237,6 @@
           getProjectPath: () => (state.project ? state.project.path : ''),
           clearProjectPath() {
             state.project = null;
-            updateTitle();
             return true;
           },
           async getRecentProjects() {
@@ -307,21 +296,21 @@
             await invoke('preferences_write', { settings });
             return true;
           },
+          // The label to show as the window title (the editor's document
+          // state composes it).
           setDocumentTitle(title) {
-            state.title = title === undefined || title === null ? '' : String(title);
+            state.label = title === undefined || title === null ? '' : String(title);
             updateTitle();
           },
           setDirtyState(dirty) {
             state.dirty = dirty === true;
             updateTitle();
           },
-          // The whole document state at once: one title update per change.
+          // Label and dirty flag at once: one title update per change.
           setDocumentState(value) {
             if (!isObject(value)) throw new TypeError(`setDocumentState needs a state object, got ${describe(value)}`);
-            if (value.title !== undefined) state.title = value.title === null ? '' : String(value.title);
+            if (value.label !== undefined) state.label = value.label === null ? '' : String(value.label);
             if (value.dirty !== undefined) state.dirty = value.dirty === true;
-            if (value.saving !== undefined) state.saving = value.saving === true;
-            if (value.recovered !== undefined) state.recovered = value.recovered === true;
             return updateTitle();
           },
           getAboutInfo: () => ({
@@ -357,7 +346,6 @@
             }
             state.project = projectState(target.path, target.token, bytes, read, isObject(read.data) ? read.data.html : '');
             state.project.sha256 = wanted;
-            updateTitle();
             return { attached: true, message: tr(...RECOVERY_ATTACHED) };
           },
           async closeSaveResult(saved) {

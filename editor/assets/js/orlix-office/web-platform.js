@@ -13,7 +13,7 @@
     optional: [
       'OrlixOfficePlatform', 'OrlixOfficeSuiteServices', 'OrlixWebPlatformConfig',
       'OrlixTesselPackageBrowser', 'OrlixTesselSchema', 'OrlixWriteVelar',
-      'OrlixUiDialogs', 'OrlixSettings', 'OrlixStudentOwnerUI', 'OrlixCodeGenerator',
+      'OrlixUiDialogs', 'OrlixOfficeSettings', 'OrlixStudentOwnerUI', 'OrlixCodeGenerator',
     ],
     create(collaborators, scope) {
       const BASE_CONFIG = Object.freeze({
@@ -94,11 +94,9 @@
       const REPLACE_CHOICES = ['save', 'discard', 'cancel'];
 
       async function confirmReplace() {
-        const settings = lookup('OrlixSettings');
-        const dialogs = lookup('OrlixUiDialogs');
+        const settings = lookup('OrlixOfficeSettings');
         let answer;
         if (settings && isFn(settings.confirmUnsavedChanges)) answer = await settings.confirmUnsavedChanges();
-        else if (dialogs && isFn(dialogs.confirmUnsavedChanges)) answer = await dialogs.confirmUnsavedChanges();
         else if (isFn(scope.confirm)) {
           if (scope.confirm('Save changes before continuing?')) answer = 'save';
           else answer = scope.confirm('Discard unsaved changes?') ? 'discard' : 'cancel';
@@ -432,7 +430,19 @@
           log('[Orlix Write] Suite services are unavailable.');
           return null;
         }
-        return services.install({ platform: facade, appId: config.appId, version: config.version });
+        const suite = services.install({ platform: facade, appId: config.appId, version: config.version });
+        installSettings(suite);
+        return suite;
+      }
+
+      // The settings are read and applied once the suite services exist;
+      // the editor starts meanwhile and reads them when they are loaded.
+      function installSettings(suite) {
+        const settings = lookup('OrlixOfficeSettings');
+        if (!settings || !isFn(settings.install) || !suite) return null;
+        const loading = settings.install({ suite });
+        loading.catch((error) => log('[Orlix Write] Could not apply settings', error));
+        return loading;
       }
 
       // Runs once at boot: builds the configuration and installs `OrlixPlatform`.
