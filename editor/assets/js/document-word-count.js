@@ -293,7 +293,31 @@
         return { count, reset };
       }
 
-      const wordsLabel = (count) => `${count} ${count === 1 ? 'word' : 'words'}`;
+      // The status bar's "12 words" in the interface language: the plural
+      // form of the count in that language (Croatian and Slovenian have
+      // forms for few, Slovenian one for two). translate(key, fallback) and
+      // the locale are optional; English without them.
+      const WORD_FORMS = Object.freeze({
+        one: ['statusWordsOne', '{count} word'],
+        two: ['statusWordsTwo', '{count} words'],
+        few: ['statusWordsFew', '{count} words'],
+        other: ['statusWordsOther', '{count} words'],
+      });
+      function pluralCategory(count, locale) {
+        try {
+          return new Intl.PluralRules(locale || 'en').select(count);
+        } catch (_) {
+          return count === 1 ? 'one' : 'other';
+        }
+      }
+      function wordsLabel(count, translate, locale) {
+        const page = scope.document && scope.document.documentElement;
+        const language = locale || (page && page.lang) || 'en';
+        const category = typeof translate === 'function' ? pluralCategory(count, language) : (count === 1 ? 'one' : 'other');
+        const [key, fallback] = WORD_FORMS[category] || WORD_FORMS.other;
+        const text = typeof translate === 'function' ? translate(key, fallback) : fallback;
+        return (typeof text === 'string' && text ? text : fallback).replace('{count}', String(count));
+      }
 
       return { countNodes, countHtml, notesText, dialogCounts, wordsLabel, createPageCounter };
     },
