@@ -107,6 +107,7 @@
       }
 
       const REPLACE_CHOICES = ['save', 'discard', 'cancel'];
+      const UNTITLED = 'Untitled document';
 
       async function confirmReplace() {
         const settings = lookup('OrlixSettings');
@@ -193,10 +194,13 @@
         const appName = config.appName;
         const format = config.primaryFormat;
 
+        // The default title of a new document is saved in English and shown
+        // in the interface language (again after a change of language, in
+        // the browser; the desktop bridge keeps its own title).
         function updateTitle() {
           const title = platform.windowTitle({
             path: state.project ? state.project.path : '',
-            title: state.title,
+            title: state.title.trim() === UNTITLED ? tr('untitledDocument', UNTITLED) : state.title,
             dirty: state.dirty,
             appName,
             extension: config.extension,
@@ -438,6 +442,7 @@
           askStudentOwner,
           buildProjectPackage,
           isDirty: () => state.dirty,
+          relabelTitle: () => updateTitle(),
         };
       }
 
@@ -477,6 +482,7 @@
         });
         installSuite(config, facade);
         if (mode === 'web' && isFn(scope.addEventListener)) {
+          scope.addEventListener('orlix:locale-changed', () => webApi.relabelTitle());
           scope.addEventListener('beforeunload', (event) => {
             if (!webApi.isDirty()) return;
             event.preventDefault();
