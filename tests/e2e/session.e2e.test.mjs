@@ -300,12 +300,12 @@ describe('a new document: typing, the history list, the new-document dialog and 
     const dialog = await app.waitFor(dialogShown, 10000, 'dialog.session-new-document');
     const form = await app.run(() => {
       const shown = document.querySelector('dialog.session-new-document form');
-      return { title: shown.elements.title.value, orientations: [...shown.elements.orientation.options].map((o) => [o.value, o.textContent]) };
+      return { prefilled: shown.elements.title.value, orientations: [...shown.elements.orientation.options].map((o) => [o.value, o.textContent]) };
     });
     assert.deepEqual({ ...dialog, ...form }, {
       title: hr.sessionNewDocumentTitle, text: '',
       captions: [hr.sessionFieldTitle, hr.sessionFieldPageSize, hr.sessionFieldOrientation, hr.sessionFieldMargins],
-      buttons: [hr.dialogCancel, hr.dialogCreate],
+      buttons: [hr.dialogCancel, hr.dialogCreate], prefilled: hr.untitledDocument,
       orientations: [['portrait', hr.sessionOrientationPortrait], ['landscape', hr.sessionOrientationLandscape]],
     });
     seen.push(dialog.title, ...dialog.captions, ...dialog.buttons);
