@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Key, descendants, makeProfileDir, removeProfileDir, startApp, stopPid, until } from './harness.mjs';
 import { PACKAGE_OPTIONS } from '../editor/fixtures/packages/package-fixtures.mjs';
+import { repoRoot } from '../editor/load.mjs';
 import { writeSignedPackage } from './editing-helpers.mjs';
 
 const pageText = () => [...document.querySelectorAll('#pageStack .page-content')].map((c) => c.innerText).join('\n');
@@ -261,6 +262,66 @@ describe('a new document: typing, the history list, the new-document dialog and 
       const labels = window.OrlixDocumentProfile.session().history.list().map((row) => row.label);
       return [model.title, model.metadata.author, model.metadata.description, labels.at(-1), document.title];
     }), ['Lab report', 'Ana Horvat', 'Week 3\nTitration', 'Document properties changed', '• Lab report — Orlix Write']);
+  });
+
+  it('in Croatian: the status bar, the new-document dialog, the word count, a history label and a host failure read from the catalog', async () => {
+    const hr = JSON.parse(readFileSync(path.join(repoRoot, 'assets/i18n/hr.json'), 'utf8'));
+    const keys = new Set(Object.keys(JSON.parse(readFileSync(path.join(repoRoot, 'assets/i18n/en.json'), 'utf8'))));
+    await app.run(async () => { await window.OrlixI18n.load('hr'); });
+    await app.waitFor((expected) => document.getElementById('statusPage').textContent === expected, 5000,
+      hr.statusPage.replace('{page}', '1').replace('{count}', '1'));
+    const seen = [];
+
+    await app.type('#pageStack .page-content', ' dva');
+    await app.waitFor(settled, 10000);
+    assert.equal((await app.run(historyLabels)).at(-1), hr.historyDocumentEdit);
+    const words = await app.waitFor(() => {
+      const text = document.getElementById('statusWords').textContent;
+      return /riječ/.test(text) ? text : null;
+    }, 5000);
+    seen.push(words, await app.run(() => document.getElementById('statusPage').textContent));
+
+    await app.click('#ribbonTabReview');
+    await app.click('#reviewWordCountButton');
+    const counts = await app.waitFor(dialogShown, 10000, 'dialog.session-word-count-dialog');
+    const rows = await app.run(() => [...document.querySelectorAll('dialog.session-word-count-dialog dt')].map((dt) => dt.textContent));
+    assert.deepEqual({ ...counts, rows }, {
+      title: hr.sessionWordCountTitle, text: '', captions: [], buttons: [hr.dialogOk],
+      rows: [hr.sessionWordCountWords, hr.sessionWordCountParagraphs, hr.sessionWordCountCharacters, hr.sessionWordCountCharactersSpaces, hr.sessionWordCountPages],
+    });
+    seen.push(counts.title, ...counts.buttons, ...rows);
+    await app.keys(Key.Enter);
+    await app.waitFor(() => !document.querySelector('dialog.session-word-count-dialog'));
+
+    // A clean document: Ctrl+N goes straight to the new-document dialog.
+    await app.run(() => window.OrlixDocumentProfile.session().markDirty(false));
+    await app.click('#pageStack .page-content');
+    await app.keys(Key.Control, 'n');
+    const dialog = await app.waitFor(dialogShown, 10000, 'dialog.session-new-document');
+    const form = await app.run(() => {
+      const shown = document.querySelector('dialog.session-new-document form');
+      return { prefilled: shown.elements.title.value, orientations: [...shown.elements.orientation.options].map((o) => [o.value, o.textContent]) };
+    });
+    assert.deepEqual({ ...dialog, ...form }, {
+      title: hr.sessionNewDocumentTitle, text: '',
+      captions: [hr.sessionFieldTitle, hr.sessionFieldPageSize, hr.sessionFieldOrientation, hr.sessionFieldMargins],
+      buttons: [hr.dialogCancel, hr.dialogCreate], prefilled: hr.untitledDocument,
+      orientations: [['portrait', hr.sessionOrientationPortrait], ['landscape', hr.sessionOrientationLandscape]],
+    });
+    seen.push(dialog.title, ...dialog.captions, ...dialog.buttons);
+    await app.keys(Key.Escape);
+    await app.waitFor(() => !document.querySelector('dialog.session-new-document'));
+
+    // The host refuses a path outside its recent list; its English reply is shown in Croatian.
+    await app.run(() => window.OrlixDocumentProfile.requestOpenPath('/nowhere/Not recent.owrite'));
+    const toast = await app.waitFor(() => {
+      const found = [...document.querySelectorAll('#toastRegion .orlix-toast[data-kind="error"]')].map((t) => t.textContent);
+      return found.length ? found.at(-1) : null;
+    }, 10000);
+    assert.equal(toast, hr.fileChooseRecent);
+    seen.push(toast);
+    assert.deepEqual(seen.filter((text) => keys.has(text) || /^[a-z]+[A-Z][A-Za-z0-9]*$/.test(text)), [], 'no text shows a raw key');
+    await app.run(async () => { await window.OrlixI18n.load('en'); });
   });
 });
 

@@ -7,9 +7,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
-import { plain, repoRoot } from './load.mjs';
+import { plain, repoRoot, loadEditorScripts } from './load.mjs';
 import { loadDocumentModules } from './document-modules.mjs';
 import { fakeTimers } from './fake-timers.mjs';
+import { loadPackageScripts, PACKAGE_OPTIONS } from './fixtures/packages/package-fixtures.mjs';
+import { rawZip } from './fixtures/packages/raw-zip.mjs';
 
 const FILES = ['orlix-office/settings.js', 'document-history.js', 'document-recovery.js', 'document-word-count.js', 'document-incremental-model.js',
   'document-pagination-state-controller.js', 'document-session.js'];
@@ -23,7 +25,7 @@ const CATALOGS = Object.fromEntries(['en', 'hr', 'sl'].map((locale) => [
   locale, JSON.parse(readFileSync(`${repoRoot}/assets/i18n/${locale}.json`, 'utf8')),
 ]));
 
-function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', exporters = {}, extra = {}, i18n = false } = {}) {
+function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', exporters = {}, extra = {}, i18n = false, open = null } = {}) {
   const ctx = loadDocumentModules();
   for (const file of [...(i18n ? I18N_FILES : []), ...FILES]) vm.runInContext(readFileSync(`${repoRoot}/editor/assets/js/${file}`, 'utf8'), ctx, { filename: file });
   const { document } = ctx;
@@ -73,7 +75,7 @@ function boot({ save, launch = null, recoveryStore = null, choice = 'cancel', ex
       calls.push(['saveFile', name, as, plain(payload)]);
       return save ? save(payload) : { canceled: false, path: '/tmp/a.owrite' };
     },
-    async openFile() { return { canceled: false, data: { projectType: 'document', title: 'Opened', html: '<p>opened text</p>' } }; },
+    async openFile() { return open ? open() : { canceled: false, data: { projectType: 'document', title: 'Opened', html: '<p>opened text</p>' } }; },
     async exportFile(options) { calls.push(['exportFile', plain(options)]); return { canceled: false }; },
     recovery: {
       async save(payload) { store.value = { ...plain(payload), savedAt: '2024-05-01T10:00:00.000Z', projectPath: '' }; return { ok: true }; },
@@ -376,3 +378,57 @@ test('a local commit is one step with its own label, patched from the marked pag
 function plainRange(value) {
   return value ? { first: value.first, last: value.last } : value;
 }
+
+// The interface in Croatian (and Slovenian for the plural forms) through the
+// shipped catalogs and the real lookup.
+const catalog = (locale) => JSON.parse(readFileSync(`${repoRoot}/assets/i18n/${locale}.json`, 'utf8'));
+async function lookupIn(locale) {
+  const i18n = loadEditorScripts(['editor/assets/js/orlix-office/office-i18n.js', 'editor/assets/js/orlix-office/i18n.js']).OrlixI18n;
+  await i18n.load(locale, { en: catalog('en'), [locale]: catalog(locale) });
+  return i18n;
+}
+
+test('in Croatian the session speaks the catalog: history labels, the status bar and a refused package, whose error keeps its English message', async () => {
+  const hr = catalog('hr');
+  const i18n = await lookupIn('hr');
+  const packages = loadPackageScripts();
+  const refusals = [
+    ['a package without its manifest', rawZip([]), 'Orlix Write project is missing manifest.json.',
+      hr.validationEntryMissing.replace('{app}', 'Orlix Write').replace('{name}', 'manifest.json')],
+    ['bytes that are no ZIP archive', new Uint8Array([1, 2, 3, 4]), 'Invalid ZIP package.', hr.packageZipInvalid],
+  ];
+  for (const [label, bytes, english, croatian] of refusals) {
+    const refused = await packages.browser.inspect(bytes, PACKAGE_OPTIONS).then(() => null, (error) => error);
+    assert.equal(refused && refused.message, english, `${label}: the thrown message stays English`);
+    const b = boot({ open: () => Promise.reject(refused), extra: { translate: (key, fallback) => i18n.tr(key, fallback) } });
+    b.document.documentElement.lang = 'hr';
+    await b.session.start();
+    assert.deepEqual(plain(b.session.history.list().map((row) => row.label)), [hr.historyDocumentOpened]);
+    assert.equal(b.document.getElementById('statusPage').textContent, 'Stranica 1 od 1');
+    b.type('Dvije riječi');
+    b.timers.tick(1000);
+    assert.equal(b.document.getElementById('statusWords').textContent, '2 riječi');
+    assert.deepEqual(plain(b.session.history.list().map((row) => row.label)), [hr.historyDocumentOpened, hr.historyDocumentEdit]);
+    b.session.markDirty(false);
+    assert.equal(await b.session.requestOpen(), null);
+    assert.deepEqual(b.notes, [['error', croatian]], `${label}: the user reads the catalog text`);
+    assert.notEqual(croatian, english);
+    assert.doesNotMatch(croatian, /[{}]/, 'every slot is filled');
+  }
+});
+
+test('the status bar counts words in the plural forms of each language', async () => {
+  const { ctx } = boot();
+  const label = ctx.OrlixDocumentWordCount.wordsLabel;
+  const lookups = { en: await lookupIn('en'), hr: await lookupIn('hr'), sl: await lookupIn('sl') };
+  const cases = [
+    ['en', 1, '1 word'], ['en', 2, '2 words'], ['en', 0, '0 words'],
+    ['hr', 1, '1 riječ'], ['hr', 3, '3 riječi'], ['hr', 21, '21 riječ'], ['hr', 12, '12 riječi'],
+    ['sl', 1, '1 beseda'], ['sl', 2, '2 besedi'], ['sl', 4, '4 besede'], ['sl', 5, '5 besed'], ['sl', 102, '102 besedi'],
+  ];
+  for (const [locale, count, expected] of cases) {
+    const i18n = lookups[locale];
+    assert.equal(label(count, (key, fallback) => i18n.tr(key, fallback), locale), expected, `${locale} ${count}`);
+  }
+  assert.equal(label(1), '1 word', 'English without a lookup');
+});

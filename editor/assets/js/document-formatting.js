@@ -514,7 +514,7 @@
             return seen && seen.result;
           });
           if (!live.length && !savedText) {
-            notify(SELECT_TEXT_FIRST);
+            notify(editor, 'formattingSelectTextFirst', SELECT_TEXT_FIRST);
             return '';
           }
           if (live.length && live.map((piece) => piece.toString()).join('').trim()) {
@@ -531,7 +531,7 @@
             boxes.push(boxOfPage(page));
           }
           if (!label) {
-            notify(SELECT_TEXT_FIRST);
+            notify(editor, 'formattingSelectTextFirst', SELECT_TEXT_FIRST);
             return '';
           }
           return commit(ctx, label, where, boxes);
@@ -578,7 +578,10 @@
         return commit(ctx, label, where, boxes);
       }
 
-      function notify(text) {
+      // A toast in the interface language (the editor's translate), else in English.
+      function notify(editor, key, fallback) {
+        const found = editor && isFn(editor.translate) ? editor.translate(key, fallback) : fallback;
+        const text = typeof found === 'string' && found ? found : fallback;
         const region = doc().getElementById('toastRegion');
         if (!region) return;
         const item = doc().createElement('div');

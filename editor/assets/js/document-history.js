@@ -57,10 +57,16 @@
         return JSON.stringify(record);
       }
 
+      // The label of an entry without one ("Document edit") in the
+      // interface language when a translate(key, fallback) is given.
+      function defaultLabel(options) {
+        return options && isFn(options.translate) ? options.translate('historyDocumentEdit', DEFAULT_LABEL) : DEFAULT_LABEL;
+      }
+
       // options: getModel(), serializeHtml() -> full html, apply(record, info)
       // lays a restored entry out, now() -> ms, onChange(history) after every
       // change of entries or index, beforeRestore() (e.g. flush or cancel the
-      // pending commit), markDirty(true).
+      // pending commit), markDirty(true), translate(key, fallback) (optional).
       function createHistory(options) {
         const getModel = need(options, 'getModel');
         const serializeHtml = need(options, 'serializeHtml');
@@ -80,7 +86,7 @@
           entries = entries.slice(0, index + 1);
           labels = labels.slice(0, index + 1);
           entries.push(text);
-          labels.push({ label: typeof label === 'string' && label ? label : DEFAULT_LABEL, time: now() });
+          labels.push({ label: typeof label === 'string' && label ? label : defaultLabel(options), time: now() });
           while (entries.length > LIMIT) {
             entries.shift();
             labels.shift();
@@ -155,7 +161,8 @@
 
       // The pending commit. options: commit(label, incremental) runs it,
       // isLocked() true while the layout engine holds the reflow lock,
-      // pageCount(), markDirty(true), timers {setTimeout, clearTimeout}.
+      // pageCount(), markDirty(true), timers {setTimeout, clearTimeout},
+      // translate(key, fallback) (optional).
       function createPendingCommit(options) {
         const commit = need(options, 'commit');
         const timers = options.timers || scope;
@@ -197,7 +204,7 @@
           if (isFn(options.markDirty)) options.markDirty(true);
           const wait = coalescingDelay(pageCount(), delay);
           const keepIncremental = incremental === true && (!pending || pending.incremental);
-          pending = { label: typeof label === 'string' && label ? label : DEFAULT_LABEL, incremental: keepIncremental, delay: wait };
+          pending = { label: typeof label === 'string' && label ? label : defaultLabel(options), incremental: keepIncremental, delay: wait };
           startTimer();
           return true;
         }
@@ -205,7 +212,7 @@
         // Runs a pending commit at once with the plain typing label.
         function flush() {
           if (!pending) return false;
-          run(DEFAULT_LABEL);
+          run(defaultLabel(options));
           return true;
         }
 

@@ -83,6 +83,11 @@
         const doc = () => options.document || root.document;
         const stack = () => (typeof options.stack === 'function' ? options.stack() : options.stack);
         const getModel = () => (typeof options.getModel === 'function' ? options.getModel() : null);
+        // The catalog text of the interface language (options.translate), else the English wording.
+        const tr = (key, fallback) => {
+          const text = typeof options.translate === 'function' ? options.translate(key, fallback) : fallback;
+          return typeof text === 'string' && text ? text : fallback;
+        };
 
         function sections() {
           const model = getModel();
@@ -122,7 +127,7 @@
           content.setAttribute('contenteditable', 'true');
           content.setAttribute('spellcheck', 'true');
           content.dataset.pageContent = String(index);
-          footnotes.setAttribute('aria-label', 'Footnotes');
+          footnotes.setAttribute('aria-label', tr('uiPageFootnotes', 'Footnotes'));
           page.append(...parts);
           applySectionVarsToPage(page, section || sections()[0] || null);
           return page;
@@ -467,7 +472,8 @@
               section: Math.max(1, sectionList.indexOf(section) + 1),
               sectionPage: ordinal,
               sectionPages: counts.get(page.dataset.sectionId) || 1,
-              title: model.title || UNTITLED,
+              // The default title is saved in English and shown in the interface language.
+              title: !model.title || model.title === UNTITLED ? tr('untitledDocument', UNTITLED) : model.title,
               ...headings,
               date,
               time,
@@ -835,10 +841,20 @@
           };
         }
 
+        // After a change of the interface language: the pages' accessible
+        // names and fields read in the new language.
+        function relabel() {
+          const host = stack();
+          if (!host) return;
+          for (const region of host.querySelectorAll('.page-footnotes')) region.setAttribute('aria-label', tr('uiPageFootnotes', 'Footnotes'));
+          refreshPageDecorations();
+        }
+
         return {
           pages,
           contentBox,
           sectionById,
+          relabel,
           createPage,
           pageTemplate: createPage,
           ensurePage,

@@ -187,7 +187,7 @@
         if (!Number.isInteger(maxRun) || maxRun < 1) {
           throw new TypeError(`createLayoutEngine needs maxRunBlocks of 1 or more, got ${root.OrlixModules.describe(maxRun)}`);
         }
-        const runtime = deps.pageRuntime || pageRuntimes.createPageRuntime({ document: deps.document, stack: deps.stack, getModel });
+        const runtime = deps.pageRuntime || pageRuntimes.createPageRuntime({ document: deps.document, stack: deps.stack, getModel, translate: deps.translate });
         const styles = deps.styles || (styleModule && typeof styleModule.createStyleRuntime === 'function'
           ? styleModule.createStyleRuntime({ document: deps.document, getModel })
           : null);
@@ -715,7 +715,7 @@
             state.lastError = error && error.message ? error.message : String(error);
             root.console.error('[Orlix Write] Layout failed:', error);
             holder.replaceChildren(...previous);
-            toast(ROLLBACK_MESSAGE);
+            toast(typeof deps.translate === 'function' ? (deps.translate('paginationRollback', ROLLBACK_MESSAGE) || ROLLBACK_MESSAGE) : ROLLBACK_MESSAGE);
             return false;
           } finally {
             state.locked = false;

@@ -88,6 +88,21 @@
         return String(error);
       }
 
+      // The catalog text of the interface language, else the English wording.
+      function translate(key, fallback) {
+        return collaborators.OrlixI18n ? collaborators.OrlixI18n.tr(key, fallback) : fallback;
+      }
+
+      // An error as the user reads it: one that names its catalog text
+      // (catalogKey, catalogVars) in the interface language; the message
+      // itself stays English for the code and logs that read it.
+      function shownError(error) {
+        const english = errorText(error);
+        const i18n = collaborators.OrlixI18n;
+        if (!error || typeof error.catalogKey !== 'string' || !i18n) return english;
+        return i18n.tf(error.catalogKey, error.catalogVars || {}, english);
+      }
+
       // ---- toasts ------------------------------------------------------------
 
       function toast(text, kind = 'info') {
@@ -114,7 +129,7 @@
         const paginationModule = collaborators.OrlixDocumentPagination;
         if (!layout && paginationModule && blocks) {
           layout = paginationModule.createLayoutEngine({
-            stack: pageStack, getModel: () => (session ? session.getModel() : null), collector: blocks, toast,
+            stack: pageStack, getModel: () => (session ? session.getModel() : null), collector: blocks, toast, translate,
             // Pages a full distribution left overflowing are balanced, and
             // long documents are virtualized again.
             onLayout: () => {
@@ -211,6 +226,7 @@
           pages,
           document: doc,
           notify: toast,
+          translate,
           interfaceLanguage,
           preferences: currentPreferences,
           // A document saved without an author takes the user's name.
@@ -267,6 +283,7 @@
           pageForBlock: fromRuntime('findPageByBlockId', null),
           hydratePage: fromRuntime('ensurePageHydrated', false),
           onGoToPage: (index) => fromRuntime('ensurePageHydrated', false)(pages()[index]),
+          translate,
           onSelectionChange: () => {
             if (session) session.refreshStatus();
             if (ribbon) ribbon.scheduleRefresh();
@@ -303,6 +320,7 @@
           layout: () => layoutEngine(),
           reflow: () => reflow,
           pagination: () => pagination,
+          translate,
         });
       }
 
@@ -343,7 +361,7 @@
         document: doc,
         pages,
         notify: toast,
-        translate: (key, fallback) => (collaborators.OrlixI18n ? collaborators.OrlixI18n.tr(key, fallback) : fallback),
+        translate,
         platform,
         settings: () => collaborators.OrlixOfficeSettings,
         fontCatalog: () => models.fontCatalog(),
@@ -378,7 +396,7 @@
         commands = commandModule.create({
           editor,
           translate: editor.translate,
-          report: (error) => toast(errorText(error), 'error'),
+          report: (error) => toast(shownError(error), 'error'),
         });
         commands.register(commandTable.COMMANDS);
         ribbon = ribbonModule.create({ document: doc, commands, translate: editor.translate, objectKind: () => null });
@@ -400,12 +418,16 @@
         const header = doc().querySelector('header.ribbon');
         if (header) ribbon.render(header);
         commands.onRun(() => ribbon.scheduleRefresh());
-        if (typeof scope.addEventListener === 'function') {
-          scope.addEventListener('orlix:locale-changed', () => {
-            ribbon.relabel();
-            if (session) session.relabelStatus();
-          });
-        }
+        if (typeof scope.addEventListener === 'function') scope.addEventListener('orlix:locale-changed', relabel);
+      }
+
+      // After a language loads: the ribbon, the document state, status bar
+      // and the pages' accessible names in the new language.
+      function relabel() {
+        ribbon.relabel();
+        if (session) session.relabelStatus();
+        const engine = layout;
+        if (engine && engine.runtime && typeof engine.runtime.relabel === 'function') engine.runtime.relabel();
       }
 
       function onInput(event) {
@@ -474,7 +496,7 @@
           if (result && !result.canceled) focusStart();
           return result || null;
         } catch (error) {
-          toast(errorText(error), 'error');
+          toast(shownError(error), 'error');
           return null;
         }
       }
@@ -512,6 +534,7 @@
 
       return {
         start,
+        translate,
         save: (as = false) => requireSession().save(as),
         requestNew: () => requireSession().requestNew(),
         requestOpen: () => requireSession().requestOpen(),
@@ -554,7 +577,8 @@
         const item = page.createElement('div');
         item.className = 'orlix-toast';
         item.dataset.kind = 'error';
-        item.textContent = `The editor could not start: ${error && error.message ? error.message : String(error)}`;
+        item.textContent = profile.translate('sessionStartFailed', 'The editor could not start: {reason}')
+          .replace('{reason}', error && error.message ? error.message : String(error));
         region.append(item);
       }
     });

@@ -11,6 +11,13 @@
     empty: 'No recently opened files.',
     unavailable: 'Recent files are unavailable.',
   });
+  // Their catalog keys.
+  const TEXT_KEYS = Object.freeze({
+    loading: 'recentLoading',
+    empty: 'noRecentFiles',
+    unavailable: 'recentUnavailable',
+  });
+  const LOCALE_EVENT = 'orlix:locale-changed';
 
   root.OrlixModules.define('OrlixDocumentRecentMenu', {
     version: '1.0.0',
@@ -40,12 +47,19 @@
       }
 
       // Wires the menu to its button. options.list() gives the recent rows
-      // (a promise); options.open(path) reopens one. Returns the menu's controls.
+      // (a promise); options.open(path) reopens one; options.translate(key,
+      // fallback) gives the notes in the interface language (optional).
+      // Returns the menu's controls; relabel() writes a note shown again in
+      // the current language.
       function attach(button, options) {
         if (!button || typeof button.addEventListener !== 'function') {
           throw new TypeError(`The recent files menu needs its button, got ${describe(button)}`);
         }
-        const { list, open } = options || {};
+        const { list, open, translate } = options || {};
+        const text = (name) => {
+          const found = typeof translate === 'function' ? translate(TEXT_KEYS[name], TEXTS[name]) : TEXTS[name];
+          return typeof found === 'string' && found ? found : TEXTS[name];
+        };
         if (typeof list !== 'function' || typeof open !== 'function') {
           throw new TypeError('The recent files menu needs list() and open(path) functions.');
         }
@@ -64,18 +78,23 @@
 
         const items = () => Array.from(menu.querySelectorAll('[role="menuitem"]:not([aria-disabled="true"])'));
 
-        function note(text) {
+        function note(name) {
           const line = doc.createElement('div');
           line.className = 'recent-menu-note';
           line.setAttribute('role', 'menuitem');
           line.setAttribute('aria-disabled', 'true');
-          line.textContent = text;
+          line.dataset.note = name;
+          line.textContent = text(name);
           menu.replaceChildren(line);
+        }
+
+        function relabel() {
+          for (const line of menu.querySelectorAll('.recent-menu-note[data-note]')) line.textContent = text(line.dataset.note);
         }
 
         function fill(entries) {
           if (entries.length === 0) {
-            note(TEXTS.empty);
+            note('empty');
             return;
           }
           menu.replaceChildren(...entries.map((entry) => {
@@ -108,7 +127,7 @@
         function show() {
           sequence += 1;
           const mine = sequence;
-          note(TEXTS.loading);
+          note('loading');
           menu.hidden = false;
           button.setAttribute('aria-expanded', 'true');
           doc.addEventListener('pointerdown', onOutside, true);
@@ -120,7 +139,7 @@
             }, (error) => {
               if (mine !== sequence) return;
               if (scope.console) scope.console.warn('[Orlix Write] Recent files:', error && error.message ? error.message : error);
-              note(TEXTS.unavailable);
+              note('unavailable');
             });
           return pending;
         }
@@ -165,7 +184,7 @@
           }
         });
 
-        return Object.freeze({ show, close, isOpen, element: menu, settled: () => pending });
+        return Object.freeze({ show, close, isOpen, relabel, element: menu, settled: () => pending });
       }
 
       // File ▸ Recent files as a ribbon widget: the button and its list,
@@ -197,7 +216,17 @@
               return Array.isArray(rows) ? rows.slice(0, limit) : rows;
             },
             open: (path) => editor.commands().run('file.openRecent', path),
+            translate: editor.translate,
           });
+          // The button's tooltip and an open menu's note follow the interface language.
+          if (typeof scope.addEventListener === 'function') {
+            scope.addEventListener(LOCALE_EVENT, () => {
+              const text = editor.commands().label('file.openRecent');
+              if (typeof button.relabel === 'function') button.relabel(text);
+              button.title = text;
+              menu.relabel();
+            });
+          }
           button.addEventListener('click', () => { if (menu.isOpen()) tools.placeUnder(menu.element, button); });
           tools.registerPopup({
             isOpen: menu.isOpen,
@@ -209,7 +238,7 @@
         return true;
       }
 
-      return Object.freeze({ version: '1.0.0', TEXTS, LIMIT, menuEntries, attach, mount });
+      return Object.freeze({ version: '1.0.0', TEXTS, TEXT_KEYS, LIMIT, menuEntries, attach, mount });
     },
   });
 

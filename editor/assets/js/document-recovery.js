@@ -56,6 +56,7 @@
       //   restore(data) -> loads a snapshot's model ({recovery: true})
       //   adoptProjectPath(path), markRecovered(), markDirty(true)
       //   notify(text, kind) -> shows a message
+      //   translate(key, fallback) -> the catalog text of the interface language (optional)
       //   timers: {setTimeout, clearTimeout}
       function createRecoveryController(options) {
         if (!isRecord(options) || !isRecord(options.store)) {
@@ -68,6 +69,10 @@
         const timers = options.timers || scope;
         const journal = isRecord(options.journal) ? options.journal : null;
         const notify = isFn(options.notify) ? options.notify : () => {};
+        const tr = (key, fallback) => {
+          const text = isFn(options.translate) ? options.translate(key, fallback) : fallback;
+          return typeof text === 'string' && text ? text : fallback;
+        };
         const now = isFn(options.now) ? options.now : () => Date.now();
         const isBusy = () => (isFn(options.isBusy) ? Boolean(options.isBusy()) : false);
         const idle = isRecord(options.idle) && isFn(options.idle.request) ? options.idle
@@ -136,7 +141,7 @@
           if (scope.console) scope.console.warn('[Orlix Write] Recovery copy failed:', reason);
           if (failureReported) return;
           failureReported = true;
-          notify(WRITE_FAILED_TEXT, 'error');
+          notify(tr('sessionRecoveryWriteFailed', WRITE_FAILED_TEXT), 'error');
         }
 
         // Writes a snapshot now. Never throws: true when stored, else false. A
@@ -213,7 +218,7 @@
           await clear();
           if (isFn(options.markRecovered)) options.markRecovered();
           if (isFn(options.markDirty)) options.markDirty(true);
-          notify(RESTORED_TEXT, 'info');
+          notify(tr('sessionRecoveryRestored', RESTORED_TEXT), 'info');
           return true;
         }
 

@@ -183,6 +183,11 @@
         const pagination = () => call('pagination');
         const doc = () => (isFn(options.document) ? options.document() : options.document) || scope.document;
         const frame = (callback) => frames.frame(callback);
+        // The history label in the interface language (options.translate).
+        const label = () => {
+          const text = isFn(options.translate) ? options.translate('historyTextDeleted', LABEL) : LABEL;
+          return typeof text === 'string' && text ? text : LABEL;
+        };
 
         // The page content box holding a node, as the selection module finds it.
         const boxOf = (node) => selection.contentBoxOf(node);
@@ -294,7 +299,7 @@
           if (controller && isFn(controller.markContent)) for (const box of boxes) controller.markContent(box);
           placeCaret(caret, viewport);
           const s = session();
-          if (s) s.onEditorChange(LABEL, { preserveLiveLayout: true, delay: commitDelay() });
+          if (s) s.onEditorChange(label(), { preserveLiveLayout: true, delay: commitDelay() });
           frame(() => {
             // Typing may have followed the deletion: keep the caret of now.
             const held = selection.captureLogicalSelection() || { anchor: caret, focus: caret, collapsed: true };
@@ -422,8 +427,8 @@
           if (typing || !s) {
             const e = engine();
             if (!e || e.distributeBlocks(next) === false) return false;
-            if (s) s.onEditorChange(LABEL);
-          } else if (s.commitCanonicalInsertion(next, LABEL) === false) {
+            if (s) s.onEditorChange(label());
+          } else if (s.commitCanonicalInsertion(next, label()) === false) {
             return false;
           }
           placeCaret(caret, viewport);

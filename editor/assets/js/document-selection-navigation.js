@@ -11,7 +11,7 @@
     create() {
       // ctx: one selection controller: its options, state and the functions of its parts.
       function attach(ctx) {
-        const { NOT_FLOW, TEXTS, options } = ctx;
+        const { NOT_FLOW, text, options } = ctx;
         const applySelection = (...args) => ctx.applySelection(...args);
         const centreDistance = (...args) => ctx.centreDistance(...args);
         const contentBox = (...args) => ctx.contentBox(...args);
@@ -102,16 +102,16 @@
           const count = pages().length;
           if (!ui || !isFn(ui.prompt) || count < 1) return null;
           const answer = await ui.prompt({
-            title: TEXTS.goToTitle,
-            text: TEXTS.goToField,
+            title: text('goToTitle'),
+            text: text('goToField'),
             value: String(Math.min(currentPage(), count)),
             placeholder: `1–${count}`,
-            okLabel: TEXTS.goToButton,
+            okLabel: text('goToButton'),
           });
           if (answer === null) return null;
           const number = parsePageNumber(answer, count);
           if (number === null) {
-            if (isFn(ui.alert)) await ui.alert(TEXTS.goToRange.replace('{count}', String(count)));
+            if (isFn(ui.alert)) await ui.alert(text('goToRange').replace('{count}', String(count)));
             return null;
           }
           return goToPage(number) ? number : null;

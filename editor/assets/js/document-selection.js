@@ -52,6 +52,14 @@
         goToButton: 'Go',
         goToRange: 'Enter a page number between 1 and {count}.',
       });
+      // Their catalog keys; options.translate(key, fallback) gives the
+      // interface language's text.
+      const TEXT_KEYS = Object.freeze({
+        goToTitle: 'selectionGoToTitle',
+        goToField: 'selectionGoToField',
+        goToButton: 'selectionGoToButton',
+        goToRange: 'selectionGoToRange',
+      });
 
       const tagOf = (node) => (node && node.nodeType === 1 ? node.localName.toLowerCase() : '');
       const isMarker = (node) => node && node.nodeType === 1 && node.getAttribute(MARKER_ATTRIBUTE) === 'tab';
@@ -144,6 +152,11 @@
         const pages = () => Array.from(options.pages() || []);
         const contentBox = (page) => (page ? options.contentBox(page) : null);
         const dialogs = () => options.dialogs || collaborators.OrlixUiDialogs || null;
+        // A text of TEXTS in the interface language (options.translate).
+        const text = (name) => {
+          const found = isFn(options.translate) ? options.translate(TEXT_KEYS[name], TEXTS[name]) : TEXTS[name];
+          return typeof found === 'string' && found ? found : TEXTS[name];
+        };
         const isFn = (value) => typeof value === 'function';
         const frame = (callback) => frames.frame(callback);
 
@@ -516,7 +529,7 @@
 
         Object.assign(ctx, {
           BLOCK_ID, CELL_ID, CROSS_PAGE_HIGHLIGHT, EDGE_BAND, FIELD_SELECTOR, LIST_TAGS, MARKER_ATTRIBUTE, NOT_FLOW,
-          REAPPLY_DELAYS, REFUSED_TARGETS, TEXTS, TEXT_FRAME_HIGHLIGHT, TOOLBAR_SELECTOR, ZERO_WIDTH_SPACE,
+          REAPPLY_DELAYS, REFUSED_TARGETS, TEXTS, TEXT_FRAME_HIGHLIGHT, text, TOOLBAR_SELECTOR, ZERO_WIDTH_SPACE,
           blockPoint, boxOf, caretAfterTab, cellPieces, collaborators, contentBox, continuesItem, describe, dialogs,
           directDocumentBlock, doc, flowBlocks, flowContainerOf, followListPath, fragmentsOrHydrate, frame, frames,
           hydrate, ids, install, installStyle, isFn, isGeneratedWrapper, isMarker, isTab, itemsOf, lengthBefore,
@@ -584,6 +597,7 @@
         CROSS_PAGE_HIGHLIGHT,
         TEXT_FRAME_HIGHLIGHT,
         TEXTS,
+        TEXT_KEYS,
         create,
         active: () => active,
         captureLogicalSelection: viaActive('captureLogicalSelection', null),

@@ -15,12 +15,30 @@
   root.OrlixModules.define('OrlixDocumentSessionDialogs', {
     version: '1.0.0',
     needs: ['OrlixModules', 'OrlixUiDialogs'],
-    optional: [],
+    optional: ['OrlixI18n'],
     create(collaborators, scope) {
-      const { OrlixModules: modules, OrlixUiDialogs: uiDialogs } = collaborators;
+      const { OrlixModules: modules, OrlixUiDialogs: uiDialogs, OrlixI18n: i18n } = collaborators;
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
       const { describe } = modules;
+      // The catalog text of the interface language, else the English wording.
+      const tr = (key, fallback) => (i18n && isFn(i18n.tr) ? i18n.tr(key, fallback) : fallback);
+      // An error as the user reads it: one naming its catalog text
+      // (catalogKey, catalogVars) in the interface language, its English
+      // message otherwise.
+      const shownError = (error) => {
+        const english = error && error.message ? error.message : String(error);
+        if (!error || typeof error.catalogKey !== 'string' || !i18n || !isFn(i18n.tf)) return english;
+        return i18n.tf(error.catalogKey, error.catalogVars || {}, english);
+      };
+      // The words the lists show for their values; the values stay as they are.
+      const CHOICE_TEXTS = Object.freeze({
+        portrait: ['sessionOrientationPortrait', 'portrait'],
+        landscape: ['sessionOrientationLandscape', 'landscape'],
+        normal: ['sessionMarginsNormal', 'normal'],
+        narrow: ['sessionMarginsNarrow', 'narrow'],
+        wide: ['sessionMarginsWide', 'wide'],
+      });
 
       // ---- decisions (no DOM) ---------------------------------------------------
 
@@ -111,11 +129,11 @@
           return value;
         };
         return [
-          ['Words', number('words')],
-          ['Paragraphs', number('paragraphs')],
-          ['Characters (no spaces)', number('charactersWithoutSpaces')],
-          ['Characters (with spaces)', number('charactersWithSpaces')],
-          ['Pages', Math.max(1, number('pages'))],
+          [tr('sessionWordCountWords', 'Words'), number('words')],
+          [tr('sessionWordCountParagraphs', 'Paragraphs'), number('paragraphs')],
+          [tr('sessionWordCountCharacters', 'Characters (no spaces)'), number('charactersWithoutSpaces')],
+          [tr('sessionWordCountCharactersSpaces', 'Characters (with spaces)'), number('charactersWithSpaces')],
+          [tr('sessionWordCountPages', 'Pages'), Math.max(1, number('pages'))],
         ];
       }
 
@@ -167,7 +185,8 @@
         const select = element('select', 'session-dialog-input');
         select.name = name;
         for (const value of values) {
-          const option = element('option', '', value);
+          const shown = Object.prototype.hasOwnProperty.call(CHOICE_TEXTS, value) ? tr(...CHOICE_TEXTS[value]) : value;
+          const option = element('option', '', shown);
           option.value = value;
           select.appendChild(option);
         }
@@ -206,25 +225,31 @@
       // ---- the dialogs --------------------------------------------------------------
 
       // defaults: {title, size, orientation, margins}; resolves with the
-      // fields for the new document, or null when cancelled.
+      // fields for the new document, or null when cancelled. The default
+      // title is shown in the interface language; kept as it is, the
+      // document gets the default title every document is saved with.
       async function showNewDocument(defaults = {}) {
         const start = isRecord(defaults) ? defaults : {};
+        const given = typeof start.title === 'string' ? start.title : UNTITLED;
+        const shownDefault = tr('untitledDocument', UNTITLED);
         const values = await formDialog({
-          title: 'New document',
+          title: tr('sessionNewDocumentTitle', 'New document'),
           className: 'session-new-document',
           sections: [{
             fields: [
-              field('Title', textInput('title', typeof start.title === 'string' ? start.title : UNTITLED), true),
-              field('Page size', choice('size', PAGE_SIZES, start.size)),
-              field('Orientation', choice('orientation', ORIENTATIONS, start.orientation)),
-              field('Margins', choice('margins', MARGIN_PRESETS, start.margins)),
+              field(tr('sessionFieldTitle', 'Title'), textInput('title', given === UNTITLED ? shownDefault : given), true),
+              field(tr('sessionFieldPageSize', 'Page size'), choice('size', PAGE_SIZES, start.size)),
+              field(tr('sessionFieldOrientation', 'Orientation'), choice('orientation', ORIENTATIONS, start.orientation)),
+              field(tr('sessionFieldMargins', 'Margins'), choice('margins', MARGIN_PRESETS, start.margins)),
             ],
           }],
-          cancelLabel: 'Cancel',
-          submitLabel: 'Create',
+          cancelLabel: tr('dialogCancel', 'Cancel'),
+          submitLabel: tr('dialogCreate', 'Create'),
           focus: 'input[name="title"]',
         });
-        return values ? newDocumentFields(values) : null;
+        if (!values) return null;
+        const title = typeof values.title === 'string' && values.title.trim() === shownDefault ? UNTITLED : values.title;
+        return newDocumentFields({ ...values, title });
       }
 
       // model: a copy of the document model; resolves with {title, author,
@@ -237,20 +262,20 @@
         description.rows = 4;
         description.value = typeof metadata.description === 'string' ? metadata.description : '';
         const values = await formDialog({
-          title: 'Document properties',
+          title: tr('sessionPropertiesTitle', 'Document properties'),
           className: 'session-properties',
           sections: [{
-            heading: 'General',
+            heading: tr('sessionPropertiesGeneral', 'General'),
             fields: [
-              field('Title', textInput('title', typeof model.title === 'string' ? model.title : ''), true),
-              field('Author', textInput('author', typeof metadata.author === 'string' ? metadata.author : ''), true),
-              field('Description', description, true),
-              field('Created', textInput('createdAt', formatDateTime(model.createdAt, locale()), true)),
-              field('Modified', textInput('updatedAt', formatDateTime(model.updatedAt, locale()), true)),
+              field(tr('sessionFieldTitle', 'Title'), textInput('title', typeof model.title === 'string' ? model.title : ''), true),
+              field(tr('sessionFieldAuthor', 'Author'), textInput('author', typeof metadata.author === 'string' ? metadata.author : ''), true),
+              field(tr('sessionFieldDescription', 'Description'), description, true),
+              field(tr('sessionFieldCreated', 'Created'), textInput('createdAt', formatDateTime(model.createdAt, locale()), true)),
+              field(tr('sessionFieldModified', 'Modified'), textInput('updatedAt', formatDateTime(model.updatedAt, locale()), true)),
             ],
           }],
-          cancelLabel: 'Cancel',
-          submitLabel: 'Apply',
+          cancelLabel: tr('dialogCancel', 'Cancel'),
+          submitLabel: tr('dialogApply', 'Apply'),
           focus: 'input[name="title"]',
         });
         return values ? propertiesAnswer(values) : null;
@@ -264,10 +289,10 @@
           table.append(element('dt', '', label), element('dd', '', value.toLocaleString(locale())));
         }
         await formDialog({
-          title: 'Word count',
+          title: tr('sessionWordCountTitle', 'Word count'),
           className: 'session-word-count-dialog',
           sections: [{ fields: [table] }],
-          submitLabel: 'OK',
+          submitLabel: tr('dialogOk', 'OK'),
         });
         return rows;
       }
@@ -327,7 +352,7 @@
         const history = session.history;
         const list = element('div', 'history-popover');
         list.setAttribute('role', 'dialog');
-        list.setAttribute('aria-label', 'History');
+        list.setAttribute('aria-label', tr('uiHistoryList', 'History'));
         list.dataset.historyPopover = '1';
         const choose = (index) => {
           closeHistoryList();
@@ -380,7 +405,7 @@
         }
         const session = () => options.session();
         const report = (error) => {
-          if (isFn(options.notify)) options.notify(error && error.message ? error.message : String(error), 'error');
+          if (isFn(options.notify)) options.notify(shownError(error), 'error');
           else scope.console.error('[Orlix Write]', error);
         };
         const attempt = (work) => {

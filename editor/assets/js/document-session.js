@@ -11,9 +11,9 @@
   const EMPTY_HTML = '<p><br></p>';
   const EXPORT_FORMATS = Object.freeze(['pdf', 'odt', 'rtf', 'html', 'txt']);
   const TEXT_EXPORTS = Object.freeze({
-    rtf: { name: 'Rich Text Format', mime: 'application/rtf', extension: 'rtf' },
-    html: { name: 'HTML', mime: 'text/html;charset=utf-8', extension: 'html' },
-    txt: { name: 'Plain Text', mime: 'text/plain;charset=utf-8', extension: 'txt' },
+    rtf: { name: 'Rich Text Format', key: 'exportFilterRtf', mime: 'application/rtf', extension: 'rtf' },
+    html: { name: 'HTML', key: 'exportFilterHtml', mime: 'text/html;charset=utf-8', extension: 'html' },
+    txt: { name: 'Plain Text', key: 'exportFilterText', mime: 'text/plain;charset=utf-8', extension: 'txt' },
   });
   const ODT_MIME = 'application/vnd.oasis.opendocument.text';
   // A local commit waits at least this long before it is recorded.
@@ -36,16 +36,57 @@
       const isFn = (value) => typeof value === 'function';
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
       const copy = (value) => JSON.parse(JSON.stringify(value));
-      const errorText = (error) => {
-        if (typeof error === 'string') return error;
-        if (error && typeof error.message === 'string' && error.message) return error.message;
-        return String(error);
-      };
+      const errorText = (error) => errorTextOf(error);
 
       // The title as a file name: characters no file system accepts become hyphens.
       function safeFileName(title) {
         const name = String(title || UNTITLED).replace(/[\\/:*?"<>|]+/g, '-').trim();
         return name || 'document';
+      }
+
+      // Fills {name} slots; a slot without a value stays as written.
+      function fillSlots(text, vars) {
+        return String(text).replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name) => (
+          vars && vars[name] !== undefined && vars[name] !== null ? String(vars[name]) : whole));
+      }
+
+      // The catalog lookup of a translate(key, fallback) function: its text,
+      // else the English fallback.
+      function lookupWith(translate) {
+        return (key, fallback) => {
+          const text = isFn(translate) ? translate(key, fallback) : fallback;
+          return typeof text === 'string' && text ? text : fallback;
+        };
+      }
+
+      // A title as shown: the default title of a new document (saved in
+      // English) reads in the interface language.
+      function shownTitle(title, translate) {
+        if (title === UNTITLED) return lookupWith(translate)('untitledDocument', UNTITLED);
+        return title;
+      }
+
+      // An error that names its catalog text (`catalogKey`, `catalogVars`)
+      // keeps its English message for code and logs; this is the text the
+      // user reads.
+      function shownErrorText(error, translate) {
+        const english = errorTextOf(error);
+        if (!error || typeof error.catalogKey !== 'string' || !error.catalogKey) return english;
+        return fillSlots(lookupWith(translate)(error.catalogKey, english), error.catalogVars);
+      }
+
+      function errorTextOf(error) {
+        if (typeof error === 'string') return error;
+        if (error && typeof error.message === 'string' && error.message) return error.message;
+        return String(error);
+      }
+
+      // An error with its English message and the catalog text it is shown as.
+      function catalogError(message, key, vars) {
+        const error = new Error(message);
+        error.catalogKey = key;
+        if (vars) error.catalogVars = vars;
+        return error;
       }
 
       function stripExtension(name, extension) {
@@ -72,6 +113,7 @@
       //   defaultAuthor() -> the name a document saved without an author gets (optional)
       //   preferences(), interfaceLanguage(), notify(text, kind), timers, now(), afterLayout(model)
       //   onDocumentReplaced() -> after a new, opened or recovered document is in place (optional)
+      //   translate(key, fallback) -> the catalog text of the interface language (optional)
       function createSession(options) {
         if (!isRecord(options) || !isRecord(options.models) || !isRecord(options.collector)) {
           throw new TypeError('The editor session needs the document model module and the block collector.');
@@ -82,6 +124,12 @@
         const now = isFn(options.now) ? options.now : () => Date.now();
         const isoNow = () => new Date(now()).toISOString();
         const notify = isFn(options.notify) ? options.notify : () => {};
+        const i18n = collaborators.OrlixI18n;
+        const translate = isFn(options.translate) ? options.translate
+          : (i18n ? (key, fallback) => i18n.tr(key, fallback) : null);
+        const tr = lookupWith(translate);
+        const tf = (key, vars, fallback) => fillSlots(tr(key, fallback), vars);
+        const shown = (error) => shownErrorText(error, translate);
         const facade = () => (isFn(options.platform) ? options.platform() : null);
         const api = () => { const f = facade(); return f && f.api ? f.api : null; };
         const layout = () => (isFn(options.layout) ? options.layout() : null);
@@ -153,7 +201,7 @@
           }
           let name = typeof path === 'string' ? path.split(/[\\/]/).pop() : '';
           if (name.toLowerCase().endsWith('.owrite')) name = name.slice(0, -'.owrite'.length);
-          return name.trim() || (state.model && state.model.title ? state.model.title : '');
+          return name.trim() || (state.model && state.model.title ? shownTitle(state.model.title, translate) : '');
         }
 
         // The document state (dirty, saving, recovered) behind the window
@@ -212,6 +260,7 @@
 
         const history = historyModule.createHistory({
           getModel,
+          translate,
           serializeHtml,
           now,
           apply(record) {
@@ -256,6 +305,7 @@
           pageCount,
           isLocked: () => { const engine = layout(); return Boolean(engine && isFn(engine.isLocked) && engine.isLocked()); },
           markDirty,
+          translate,
         });
 
         function pushHistory(label = '', htmlOverride = null) {
@@ -455,7 +505,7 @@
             if (!model.metadata.author && isFn(options.defaultAuthor)) model.metadata.author = String(options.defaultAuthor() || '').trim();
             const f = facade();
             if (!f || !f.capabilities || !f.capabilities.fileSave || !isFn(f.saveFile)) {
-              throw new Error('Orlix Write saving is unavailable in this build.');
+              throw catalogError('Orlix Write saving is unavailable in this build.', 'sessionSaveUnavailable');
             }
             const revision = state.editRevision;
             if (journal && isFn(journal.checkpointActivity)) journal.checkpointActivity();
@@ -480,7 +530,7 @@
                 await recovery.clear();
                 if (!state.dirty) recovery.cancel();
                 else recovery.schedule();
-                notify('Saved', 'info');
+                notify(tr('sessionSaved', 'Saved'), 'info');
               }
               return result;
             } finally {
@@ -495,7 +545,7 @@
           try {
             return await save(as);
           } catch (error) {
-            notify(`The document was not saved: ${errorText(error)}`, 'error');
+            notify(tf('sessionSaveFailed', { reason: shown(error) }, 'The document was not saved: {reason}'), 'error');
             return null;
           }
         }
@@ -508,7 +558,7 @@
         }
 
         function loadModel(data, { recovery: fromRecovery = false } = {}) {
-          if (!isRecord(data) || data.projectType !== 'document') throw new Error('Invalid document project.');
+          if (!isRecord(data) || data.projectType !== 'document') throw catalogError('Invalid document project.', 'sessionInvalidDocument');
           const source = copy(data);
           const draft = source.authorshipDraftId;
           // A recovery snapshot takes up the journal draft it was written
@@ -524,7 +574,7 @@
           pending.cancel();
           layoutHtml(model.html);
           history.reset();
-          history.push('Document edit');
+          history.push(tr('historyDocumentEdit', 'Document edit'));
           markDirty(false);
           refreshStatus();
           refreshWordCount();
@@ -543,7 +593,7 @@
         }
 
         async function adoptOpenResult(result) {
-          if (!result || !isRecord(result.data)) throw new Error('Invalid Orlix Write project.');
+          if (!result || !isRecord(result.data)) throw catalogError('Invalid Orlix Write project.', 'sessionInvalidProject');
           loadModel(result.data);
           state.recovered = false;
           markDirty(false);
@@ -562,7 +612,7 @@
           pending.cancel();
           layoutHtml(state.model.html);
           history.reset();
-          history.push('New document');
+          history.push(tr('historyNewDocument', 'New document'));
           await Promise.allSettled([recovery.clear(), callApi('clearProjectPath')]);
           state.recovered = false;
           markDirty(false);
@@ -602,7 +652,7 @@
           try {
             return await open();
           } catch (error) {
-            notify(errorText(error), 'error');
+            notify(shown(error), 'error');
             return null;
           }
         }
@@ -621,7 +671,7 @@
           try {
             result = await save(false);
           } catch (error) {
-            notify(`The document was not saved, so the window stays open: ${errorText(error)}`, 'error');
+            notify(tf('sessionCloseSaveFailed', { reason: shown(error) }, 'The document was not saved, so the window stays open: {reason}'), 'error');
             return false;
           }
           const saved = Boolean(result && !result.canceled && !state.dirty);
@@ -642,14 +692,14 @@
           model.updatedAt = isoNow();
           syncDocumentWindowTitle();
           if (isFn(options.onPropertiesChanged)) options.onPropertiesChanged(model);
-          history.push('Document properties changed');
+          history.push(tr('historyPropertiesChanged', 'Document properties changed'));
           markDirty(true);
           return model;
         }
 
         async function showProperties() {
           if (!isFn(dialogs.properties)) {
-            notify('Properties are unavailable.', 'error');
+            notify(tr('sessionPropertiesUnavailable', 'Properties are unavailable.'), 'error');
             return null;
           }
           const answer = await dialogs.properties(copy(state.model));
@@ -696,8 +746,7 @@
           if (!label) return;
           const total = pageCount();
           const vars = { page: Math.min(currentPage(), total), total };
-          const i18n = collaborators.OrlixI18n;
-          showStatus(label, i18n ? i18n.tf('statusPage', vars, 'Page {page} of {total}') : `Page ${vars.page} of ${total}`);
+          showStatus(label, tf('statusPage', vars, 'Page {page} of {total}'));
         }
 
         function refreshWordCount() {
@@ -713,7 +762,7 @@
         let shownWords = null;
         function showWords(element, count) {
           shownWords = count;
-          showStatus(element, counter.wordsLabel(count));
+          showStatus(element, counter.wordsLabel(count, translate));
         }
 
         function relabelStatus() {
@@ -791,9 +840,11 @@
           const f = facade();
           const result = await runFileOperation(`export-${kind}`, async () => {
             try {
-              if (!EXPORT_FORMATS.includes(kind)) throw new Error('Unsupported export format.');
+              if (!EXPORT_FORMATS.includes(kind)) throw catalogError('Unsupported export format.', 'sessionExportUnsupported');
               const exporter = exporters[kind];
-              if (!isFn(exporter)) throw new Error(`${kind.toUpperCase()} export is not available in this version.`);
+              if (!isFn(exporter)) {
+                throw catalogError(`${kind.toUpperCase()} export is not available in this version.`, 'sessionExportUnavailable', { format: kind.toUpperCase() });
+              }
               const model = state.model;
               // The exporter sees every page's content: far pages are woken
               // for the barrier and the exporter and put back to sleep after.
@@ -809,7 +860,7 @@
                 const base64 = produced;
                 answer = await f.exportFile({
                   defaultPath: `${stripExtension(name, 'odt')}.odt`, mime: ODT_MIME,
-                  filters: [{ name: 'OpenDocument Text', extensions: ['odt'] }], dataType: 'base64', base64,
+                  filters: [{ name: tr('exportFilterOdt', 'OpenDocument Text'), extensions: ['odt'] }], dataType: 'base64', base64,
                 });
               } else if (kind === 'pdf') {
                 answer = await callApi('exportDocumentPdf', produced, name);
@@ -818,13 +869,13 @@
                 const text = produced;
                 answer = await f.exportFile({
                   defaultPath: `${stripExtension(name, target.extension).replace(/\.+$/, '')}.${target.extension}`,
-                  mime: target.mime, filters: [{ name: target.name, extensions: [target.extension] }], dataType: 'text', text,
+                  mime: target.mime, filters: [{ name: tr(target.key, target.name), extensions: [target.extension] }], dataType: 'text', text,
                 });
               }
-              if (answer && !answer.canceled && !answer.systemDialog) notify('Export complete.', 'info');
+              if (answer && !answer.canceled && !answer.systemDialog) notify(tr('exportComplete', 'Export complete.'), 'info');
               return answer;
             } catch (error) {
-              notify(`Export failed. ${errorText(error)}`, 'error');
+              notify(`${tr('exportFailed', 'Export failed.')} ${shown(error)}`, 'error');
               return undefined;
             }
           });
@@ -858,6 +909,7 @@
           markRecovered: () => { state.recovered = true; syncDocumentWindowTitle(); },
           markDirty,
           notify,
+          translate,
           timers,
         });
 
@@ -870,7 +922,7 @@
           state.model = models.newDocument({ title: UNTITLED, language });
           layoutHtml(state.model.html);
           history.reset();
-          history.push('Document opened');
+          history.push(tr('historyDocumentOpened', 'Document opened'));
           markDirty(false);
           syncDocumentWindowTitle();
           refreshStatus();
@@ -895,7 +947,7 @@
             }
             return (await recovery.restoreIfAvailable()) ? 'recovered' : 'none';
           } catch (error) {
-            notify(errorText(error), 'error');
+            notify(shown(error), 'error');
             return 'failed';
           }
         }
@@ -962,7 +1014,7 @@
         };
       }
 
-      return { UNTITLED, EXPORT_FORMATS, safeFileName, createSession };
+      return { UNTITLED, EXPORT_FORMATS, safeFileName, shownErrorText, catalogError, createSession };
     },
   });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

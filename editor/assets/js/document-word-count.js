@@ -310,10 +310,15 @@
           return count === 1 ? 'one' : 'other';
         }
       }
-      function wordsLabel(count) {
-        const locale = i18n ? i18n.locale : 'en';
-        const [key, fallback] = WORD_FORMS[pluralForm(locale, count)] || WORD_FORMS.other;
-        return i18n ? i18n.tf(key, { count }, fallback) : fallback.replace('{count}', String(count));
+      // translate(key, fallback) and the locale are optional: the lookup
+      // service's, else the page's language, else English.
+      function wordsLabel(count, translate, locale) {
+        const page = scope.document && scope.document.documentElement;
+        const language = locale || (i18n ? i18n.locale : '') || (page && page.lang) || 'en';
+        const [key, fallback] = WORD_FORMS[pluralForm(language, count)] || WORD_FORMS.other;
+        const look = typeof translate === 'function' ? translate : (i18n ? (k, f) => i18n.tr(k, f) : null);
+        const text = look ? look(key, fallback) : fallback;
+        return (typeof text === 'string' && text ? text : fallback).replace('{count}', String(count));
       }
 
       return { countNodes, countHtml, notesText, dialogCounts, wordsLabel, createPageCounter };

@@ -179,6 +179,37 @@ describe('the shipped catalogs', () => {
     }
     assert.deepEqual(bad, []);
   });
+
+  test('every catalog key the session, selection, layout, recent-files, package and platform modules name is in all three catalogs; a call\'s English wording is the English text', () => {
+    const files = [
+      'document-session.js', 'document-session-dialogs.js', 'document-recovery.js', 'document-recent-menu.js', 'document-selection.js',
+      'document-selection-delete.js', 'document-pagination.js', 'document-page-runtime.js', 'document-word-count.js',
+      'document-formatting.js', 'document-history.js', 'document-profile.js', 'orlix-office/package-core.js',
+      'orlix-office/package-browser.js', 'orlix-office/web-platform.js', 'orlix-office/velar-bridge.js', 'orlix-office/platform-browser.js',
+      'orlix-office/schema.js', 'orlix-office/creation-evidence.js', 'orlix-office/student-owner.js', 'orlix-office/submissions-verifier.js',
+    ];
+    // A key where a catalog text is asked for: the first argument of tr or
+    // tf, an error's catalogKey or its key argument, a member or the first
+    // item of a table row.
+    const families = /(?:\bt[rf]\(\s*|catalogKey: |\b(?:catalogError|fail|refusal)\([^\n]*?,\s*|[[:]\s*)'((?:history|session|status|recent|no|package|validation|evidence|ui|dialog|file|export|untitled|selection|pagination|formatting|document)[A-Z][A-Za-z0-9]*)'\s*[,)\]]/g;
+    const named = new Set();
+    const worded = [];
+    for (const file of files) {
+      const code = readFileSync(path.join(repoRoot, 'editor/assets/js', file), 'utf8');
+      for (const match of code.matchAll(families)) named.add(match[1]);
+      // tr('key', 'English') and tf('key', {…}, 'English')
+      for (const match of code.matchAll(/\bt[rf]\(\s*'([a-z][A-Za-z0-9]+)',\s*(?:\{[^}]*\},\s*)?'((?:\\.|[^'])*)'/g)) worded.push([file, match[1], match[2]]);
+    }
+    assert.ok(named.size >= 120 && worded.length >= 50, `the modules' keys were found (${named.size}, ${worded.length})`);
+    const bad = [];
+    for (const key of named) {
+      for (const [locale, table] of Object.entries(catalogs)) if (typeof table[key] !== 'string') bad.push(`${locale}: ${key} missing`);
+    }
+    for (const [file, key, english] of worded) {
+      if (catalogs.en[key] !== undefined && catalogs.en[key] !== english) bad.push(`${file}: ${key} says ${JSON.stringify(english)}, the catalog ${JSON.stringify(catalogs.en[key])}`);
+    }
+    assert.deepEqual(bad, []);
+  });
 });
 
 test('when loads overlap, the latest request wins even if an older one answers last', async () => {

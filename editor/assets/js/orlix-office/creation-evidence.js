@@ -369,7 +369,10 @@
       // The host's signing bridge (absent outside the desktop app).
       function bridge(operation) {
         const evidence = hostEvidence;
-        if (!evidence || typeof evidence[operation] !== 'function') throw new Error(BRIDGE_MISSING);
+        if (!evidence || typeof evidence[operation] !== 'function') {
+          // The English message stays for code that compares it; the catalog text is what the user reads.
+          throw Object.assign(new Error(BRIDGE_MISSING), { catalogKey: 'evidenceSigningDesktopOnly' });
+        }
         return evidence;
       }
 

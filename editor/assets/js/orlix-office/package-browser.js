@@ -135,8 +135,41 @@
         return merged;
       }
 
+      // The catalog text each check message is shown as; the message itself
+      // stays English for the code and tests that compare it.
+      const CHECK_KEYS = Object.freeze({
+        missing: 'validationEntryMissing',
+        invalid: 'validationPackageInvalid',
+        version: 'validationVersionUnsupported',
+        content: 'validationContentIntegrity',
+        evidenceHash: 'validationEvidenceHash',
+        ownership: 'validationOwnershipInvalid',
+        fingerprint: 'validationFingerprintMismatch',
+        modified: 'validationEvidenceModified',
+        stale: 'validationEvidenceStale',
+        recordingMissing: 'validationRecordingMissing',
+        recordingHash: 'validationRecordingIntegrity',
+      });
+
+      // The failure of one check: its English message, catalog key and slots.
+      function checkError(text, which, name) {
+        const message = typeof text[which] === 'function' ? text[which](name) : text[which];
+        const error = new Error(message);
+        error.catalogKey = CHECK_KEYS[which];
+        error.catalogVars = name === undefined ? { app: text.app } : { app: text.app, name };
+        return error;
+      }
+
+      // An error with its English message and the catalog text it is shown as.
+      function catalogError(message, key) {
+        const error = new Error(message);
+        error.catalogKey = key;
+        return error;
+      }
+
       function messages(app) {
         return {
+          app,
           missing: (name) => `${app} project is missing ${name}.`,
           invalid: `Invalid ${app} project package.`,
           version: `Unsupported ${app} project version.`,
@@ -166,7 +199,7 @@
         try {
           return JSON.parse(await session.text(name));
         } catch (error) {
-          if (error instanceof SyntaxError) throw new Error(text.invalid);
+          if (error instanceof SyntaxError) throw checkError(text, 'invalid');
           throw error;
         }
       }
@@ -212,18 +245,18 @@
           if (status !== 'verified'
             || !owners.checkBinding(owner, manifest.projectId, result.signerId)
             || !owners.hasLockEvent(record)) {
-            throw new Error(text.ownership);
+            throw checkError(text, 'ownership');
           }
           const publicKey = record.integrity.publicKey;
           const fingerprint = typeof publicKey === 'string' ? (await sha256(publicKey)).slice(0, 24) : '';
-          if (fingerprint !== result.signerId) throw new Error(text.fingerprint);
+          if (fingerprint !== result.signerId) throw checkError(text, 'fingerprint');
         }
-        if (status === 'modified') throw new Error(text.modified);
+        if (status === 'modified') throw checkError(text, 'modified');
         const events = Array.isArray(record.events) ? record.events : [];
         const last = events[events.length - 1];
         const claimed = isObject(last) && isObject(last.details) ? last.details.contentSha256 : undefined;
         if (claimed !== undefined && claimed !== null && claimed !== '' && claimed !== contentSha256) {
-          throw new Error(text.stale);
+          throw checkError(text, 'stale');
         }
         return result;
       }
@@ -241,7 +274,7 @@
         const session = openPackage(bytes);
 
         for (const name of [MANIFEST_ENTRY, contentPath, EVIDENCE_ENTRY]) {
-          if (!session.has(name)) throw new Error(text.missing(name));
+          if (!session.has(name)) throw checkError(text, 'missing', name);
         }
         const content = await parseEntry(session, contentPath, text);
         if (seen) {
@@ -267,17 +300,17 @@
         if (authorship === undefined) authorship = await parseEntry(session, EVIDENCE_ENTRY, text);
         // The checks below read members of both records; anything else than
         // an object is not a package of ours.
-        if (!isObject(manifest) || !isObject(authorship)) throw new Error(text.invalid);
+        if (!isObject(manifest) || !isObject(authorship)) throw checkError(text, 'invalid');
         // Frozen for good: its events' canonical texts are then kept, and
         // a record handed out here cannot drift from the bytes it came from.
         evidence.freezeRecord(authorship);
         evidence.freezeRecord(manifest);
 
         if (manifest.schema !== config.schema || Number(manifest.version) !== Number(config.version)) {
-          throw new Error(text.version);
+          throw checkError(text, 'version');
         }
         const contentSha256 = await sha256(serialize(content));
-        if (contentSha256 !== manifest.contentSha256) throw new Error(text.content);
+        if (contentSha256 !== manifest.contentSha256) throw checkError(text, 'content');
         // A file the desktop host read for this open: the host checks the
         // record (its stored form's hash, the chain and the signature) from
         // its own copy of the file, so the record need not cross to it.
@@ -292,7 +325,7 @@
           }
         }
         if (evidenceSha256 === undefined) evidenceSha256 = await sha256(serialize(authorship));
-        if (evidenceSha256 !== manifest.evidenceSha256) throw new Error(text.evidenceHash);
+        if (evidenceSha256 !== manifest.evidenceSha256) throw checkError(text, 'evidenceHash');
 
         const result = await checkEvidence(authorship, manifest, contentSha256, evidenceSha256, text,
           host ? host.result : null);
@@ -300,8 +333,8 @@
         const recording = manifest.recording;
         if (isObject(recording) && hasText(recording.path) && hasText(recording.sha256)) {
           const data = await session.read(recording.path);
-          if (data === null) throw new Error(text.recordingMissing);
-          if ((await sha256(data)) !== recording.sha256) throw new Error(text.recordingHash);
+          if (data === null) throw checkError(text, 'recordingMissing');
+          if ((await sha256(data)) !== recording.sha256) throw checkError(text, 'recordingHash');
         }
 
         const verification = {
@@ -408,7 +441,7 @@
         try {
           return await evidence.identity(owner.signerId);
         } catch (failure) {
-          if (failure && failure.message === IDENTITY_UNAVAILABLE) throw new Error(RESIGN_REFUSED);
+          if (failure && failure.message === IDENTITY_UNAVAILABLE) throw catalogError(RESIGN_REFUSED, 'validationResignRefused');
           throw failure;
         }
       }
@@ -442,9 +475,9 @@
           : null;
         const signer = await signingIdentity(owner);
         if (owner) {
-          if (!owners.checkBinding(owner, projectId, signer.signerId)) throw new Error(RESIGN_REFUSED);
+          if (!owners.checkBinding(owner, projectId, signer.signerId)) throw catalogError(RESIGN_REFUSED, 'validationResignRefused');
           if (opts.studentOwner !== undefined && opts.studentOwner !== null && !owners.sameNames(owner, opts.studentOwner)) {
-            throw new Error(NAME_LOCKED);
+            throw catalogError(NAME_LOCKED, 'validationNameLocked');
           }
         }
         const wantsOwner = opts.studentOwnerMode === 'required'
@@ -541,7 +574,7 @@
             const carried = previous.session.compressedEntry(name);
             // Raw bytes of an encrypted entry cannot be re-wrapped under our
             // own headers without losing what makes them readable.
-            if (carried.flags & 1) throw new Error('Encrypted packages are unsupported.');
+            if (carried.flags & 1) throw catalogError('Encrypted packages are unsupported.', 'packageEncrypted');
             entries.push({
               name: carried.name,
               compressedData: carried.compressedData,

@@ -27,8 +27,13 @@
       const utf8Encoder = new TextEncoder();
       const utf8Decoder = new TextDecoder('utf-8');
 
-      function fail(message) {
-        return new Error(message);
+      // A package failure: the English message code and tests compare, and
+      // the catalog text (`catalogKey`, `catalogVars`) it is shown as.
+      function fail(message, key, vars) {
+        const error = new Error(message);
+        if (key) error.catalogKey = key;
+        if (vars) error.catalogVars = vars;
+        return error;
       }
 
       // Accepts a Uint8Array, any other typed view or an ArrayBuffer (from any
@@ -102,15 +107,15 @@
           throw new TypeError(`Package entry name must be text: ${describe(name)}`);
         }
         const slashed = name.replace(/\\/g, '/').replace(/^\/+/, '');
-        if (slashed === '' || slashed.includes('\u0000')) throw fail('Invalid package entry name.');
+        if (slashed === '' || slashed.includes('\u0000')) throw fail('Invalid package entry name.', 'packageEntryNameInvalid');
         const parts = [];
         for (const part of slashed.split('/')) {
           if (part === '' || part === '.') continue;
-          if (part === '..') throw fail('Unsafe package entry path.');
+          if (part === '..') throw fail('Unsafe package entry path.', 'packageEntryPathUnsafe');
           parts.push(part);
         }
         // "./" and the like name nothing at all.
-        if (parts.length === 0) throw fail('Invalid package entry name.');
+        if (parts.length === 0) throw fail('Invalid package entry name.', 'packageEntryNameInvalid');
         return parts.join('/');
       }
 
@@ -130,7 +135,7 @@
         for (let at = last; at >= stop; at -= 1) {
           if (view.getUint32(at, true) === SIG_END) return at;
         }
-        throw fail('Invalid ZIP package.');
+        throw fail('Invalid ZIP package.', 'packageZipInvalid');
       }
 
       function indexZip(input) {
@@ -138,7 +143,7 @@
         const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
         const end = findEndRecord(bytes, view);
         const count = view.getUint16(end + 10, true);
-        if (count > MAX_ENTRIES) throw fail('Package contains too many entries.');
+        if (count > MAX_ENTRIES) throw fail('Package contains too many entries.', 'packageTooManyEntries');
         const directorySize = view.getUint32(end + 12, true);
         const directoryOffset = view.getUint32(end + 16, true);
 
@@ -147,7 +152,7 @@
         let at = directoryOffset;
         for (let i = 0; i < count; i += 1) {
           if (at + CENTRAL_SIZE > bytes.length || view.getUint32(at, true) !== SIG_CENTRAL) {
-            throw fail('Damaged ZIP directory.');
+            throw fail('Damaged ZIP directory.', 'packageZipDirectoryDamaged');
           }
           const flags = view.getUint16(at + 8, true);
           const method = view.getUint16(at + 10, true);
@@ -158,11 +163,11 @@
           const extraLength = view.getUint16(at + 30, true);
           const commentLength = view.getUint16(at + 32, true);
           const offset = view.getUint32(at + 42, true);
-          if (at + CENTRAL_SIZE + nameLength > bytes.length) throw fail('Damaged ZIP directory.');
-          if (size > MAX_ENTRY) throw fail('Package entry too large.');
+          if (at + CENTRAL_SIZE + nameLength > bytes.length) throw fail('Damaged ZIP directory.', 'packageZipDirectoryDamaged');
+          if (size > MAX_ENTRY) throw fail('Package entry too large.', 'packageEntryTooLarge');
           const rawName = utf8Decoder.decode(bytes.subarray(at + CENTRAL_SIZE, at + CENTRAL_SIZE + nameLength));
           const name = normalizeName(rawName);
-          if (byName.has(name)) throw fail(`Duplicate package entry: ${name}`);
+          if (byName.has(name)) throw fail(`Duplicate package entry: ${name}`, 'packageEntryDuplicate', { name });
           const entry = Object.freeze({
             name, rawName, index: i, flags, method, crc32: crc, compressedSize, size, offset,
           });
@@ -176,11 +181,11 @@
       function rawData(bytes, view, entry) {
         const at = entry.offset;
         if (at + LOCAL_SIZE > bytes.length || view.getUint32(at, true) !== SIG_LOCAL) {
-          throw fail(`Damaged ZIP local header: ${entry.name}`);
+          throw fail(`Damaged ZIP local header: ${entry.name}`, 'packageZipHeaderDamaged', { name: entry.name });
         }
         const start = at + LOCAL_SIZE + view.getUint16(at + 26, true) + view.getUint16(at + 28, true);
         const stop = start + entry.compressedSize;
-        if (stop > bytes.length) throw fail(`Truncated ZIP entry: ${entry.name}`);
+        if (stop > bytes.length) throw fail(`Truncated ZIP entry: ${entry.name}`, 'packageEntryTruncated', { name: entry.name });
         return bytes.subarray(start, stop);
       }
 
@@ -205,7 +210,7 @@
 
       async function inflateInPage(raw) {
         const Stream = root.DecompressionStream;
-        if (typeof Stream !== 'function') throw fail('Compressed ZIP requires DecompressionStream.');
+        if (typeof Stream !== 'function') throw fail('Compressed ZIP requires DecompressionStream.', 'packageInflateUnavailable');
         const stream = new Stream('deflate-raw');
         const writer = stream.writable.getWriter();
         // Errors surface through the reader; keep the writer's own promises quiet.
@@ -225,7 +230,7 @@
           total += step.value.byteLength;
           if (total > MAX_ENTRY) {
             reader.cancel().catch(() => {});
-            throw fail('Package entry too large.');
+            throw fail('Package entry too large.', 'packageEntryTooLarge');
           }
           chunks.push(step.value);
         }
@@ -277,8 +282,8 @@
         const lookup = (name) => index.byName.get(requestedName(name)) || null;
 
         async function decode(entry) {
-          if (entry.flags & FLAG_ENCRYPTED) throw fail('Encrypted packages are unsupported.');
-          if (entry.method !== 0 && entry.method !== 8) throw fail('Unsupported ZIP compression.');
+          if (entry.flags & FLAG_ENCRYPTED) throw fail('Encrypted packages are unsupported.', 'packageEncrypted');
+          if (entry.method !== 0 && entry.method !== 8) throw fail('Unsupported ZIP compression.', 'packageCompressionUnsupported');
           const raw = rawData(bytes, view, entry);
           let data;
           if (entry.method === 0) {
@@ -288,7 +293,7 @@
             data = invoke ? await inflateOnHost(invoke, raw, entry.size) : await inflateInPage(raw);
           }
           decodedTotal += data.byteLength;
-          if (decodedTotal > MAX_TOTAL) throw fail('Package decoded data exceeds safety limit.');
+          if (decodedTotal > MAX_TOTAL) throw fail('Package decoded data exceeds safety limit.', 'packageDecodedTooLarge');
           return data;
         }
 
@@ -411,7 +416,7 @@
 
       function prepare(entries, allowCarried) {
         if (!Array.isArray(entries)) throw new TypeError(`Package entries must be a list: ${describe(entries)}`);
-        if (entries.length > MAX_ENTRIES) throw fail('Package contains too many entries.');
+        if (entries.length > MAX_ENTRIES) throw fail('Package contains too many entries.', 'packageTooManyEntries');
         const prepared = [];
         const seen = new Set();
         let total = 0;
@@ -419,8 +424,8 @@
           if (!item || typeof item !== 'object') throw new TypeError(`Package entry must be an object: ${describe(item)}`);
           const name = normalizeName(item.name);
           const nameBytes = utf8Encoder.encode(name);
-          if (nameBytes.length > 0xFFFF) throw fail('Invalid package entry name.');
-          if (seen.has(name)) throw fail(`Duplicate package entry: ${name}`);
+          if (nameBytes.length > 0xFFFF) throw fail('Invalid package entry name.', 'packageEntryNameInvalid');
+          if (seen.has(name)) throw fail(`Duplicate package entry: ${name}`, 'packageEntryDuplicate', { name });
           seen.add(name);
           let body;
           let method;
@@ -432,7 +437,7 @@
               throw new TypeError(`buildStored takes {name, data} entries only: ${name}`);
             }
             method = item.method;
-            if (method !== 0 && method !== 8) throw fail(`Unsupported preserved ZIP compression for ${name}.`);
+            if (method !== 0 && method !== 8) throw fail(`Unsupported preserved ZIP compression for ${name}.`, 'packagePreservedCompressionUnsupported', { name });
             body = asBytes(item.compressedData, `Compressed data of package entry ${name}`);
             size = Number(item.size);
             crc = Number(item.crc32);
@@ -449,7 +454,7 @@
             crc = null;
           }
           total += size;
-          if (size > MAX_ENTRY || total > MAX_TOTAL) throw fail('Package too large.');
+          if (size > MAX_ENTRY || total > MAX_TOTAL) throw fail('Package too large.', 'packageTooLarge');
           if (crc === null) crc = crc32(body);
           prepared.push({ name, nameBytes, body, method, size, crc });
         }

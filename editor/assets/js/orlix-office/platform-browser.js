@@ -303,7 +303,7 @@
           }
           const document = doc();
           if (!document || !document.body || !global.URL || !isFn(global.URL.createObjectURL)) {
-            throw new Error('This browser cannot save files.');
+            throw Object.assign(new Error('This browser cannot save files.'), { catalogKey: 'fileBrowserCannotSave' });
           }
           const url = global.URL.createObjectURL(blob);
           const link = document.createElement('a');

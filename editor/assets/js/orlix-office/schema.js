@@ -71,12 +71,21 @@
           return publicDescriptor(lookup(app));
         }
 
+        // An error with its English message and the catalog text it is
+        // shown as ({label} the application's name).
+        function catalogError(message, key, label) {
+          const error = new Error(message);
+          error.catalogKey = key;
+          error.catalogVars = { label };
+          return error;
+        }
+
         function readVersion(descriptor, value) {
           if (value === undefined || value === null || value === '') return 1;
           let number = value;
           if (typeof value === 'string' && /^\s*\d+\s*$/.test(value)) number = Number(value);
           if (typeof number !== 'number' || !Number.isInteger(number) || number < 1) {
-            throw new Error(`Invalid ${descriptor.label} project version.`);
+            throw catalogError(`Invalid ${descriptor.label} project version.`, 'validationProjectVersionInvalid', descriptor.label);
           }
           return number;
         }
@@ -84,12 +93,12 @@
         function migrate(app, content) {
           const descriptor = lookup(app);
           const label = descriptor.label;
-          if (!isRecord(content)) throw new Error(`${label} project content is invalid.`);
+          if (!isRecord(content)) throw catalogError(`${label} project content is invalid.`, 'validationProjectContentInvalid', label);
           if (content.schema !== undefined && content.schema !== descriptor.schema) {
-            throw new Error(`Unsupported ${label} content schema.`);
+            throw catalogError(`Unsupported ${label} content schema.`, 'validationContentSchemaUnsupported', label);
           }
           if (content.projectType !== undefined && content.projectType !== descriptor.projectType) {
-            throw new Error(`Unsupported ${label} project type.`);
+            throw catalogError(`Unsupported ${label} project type.`, 'validationProjectTypeUnsupported', label);
           }
           let working = deepCopy(content);
           const fromVersion = readVersion(descriptor, working[descriptor.versionField]);

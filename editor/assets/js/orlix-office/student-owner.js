@@ -35,11 +35,14 @@
           && NAME_PATTERN.test(name);
       }
 
+      // A refused name: the English message and the catalog text it is shown as.
+      const refusal = (message, key) => Object.assign(new Error(message), { catalogKey: key });
+
       function names(input) {
-        if (!isObject(input)) throw new Error(NAMES_REQUIRED);
+        if (!isObject(input)) throw refusal(NAMES_REQUIRED, 'evidenceOwnerNamesRequired');
         const firstName = cleanName(input.firstName);
         const lastName = cleanName(input.lastName);
-        if (!validName(firstName) || !validName(lastName)) throw new Error(NAME_INVALID);
+        if (!validName(firstName) || !validName(lastName)) throw refusal(NAME_INVALID, 'evidenceOwnerNameInvalid');
         return { firstName, lastName };
       }
 
@@ -49,7 +52,7 @@
 
       function create(input, projectId, signerId, lockedAt) {
         const cleaned = names(input);
-        if (!nonEmptyText(projectId) || !nonEmptyText(signerId)) throw new Error(IDS_REQUIRED);
+        if (!nonEmptyText(projectId) || !nonEmptyText(signerId)) throw refusal(IDS_REQUIRED, 'evidenceOwnerIdsRequired');
         let stamp = lockedAt;
         if (stamp === undefined || stamp === null || stamp === '') stamp = new Date().toISOString();
         if (typeof stamp !== 'string') {

@@ -17,6 +17,14 @@
       const describe = root.OrlixModules.describe;
       const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
       const tr = (key, fallback) => (i18n && typeof i18n.tr === 'function' ? i18n.tr(key, fallback) : fallback);
+      // A failure as the user reads it: one naming its catalog text
+      // (catalogKey, catalogVars) in the interface language; the English
+      // message stays in the row for the CSV.
+      const shown = (failure) => {
+        const english = failure && failure.message ? failure.message : String(failure);
+        if (!failure || typeof failure.catalogKey !== 'string' || !i18n || typeof i18n.tf !== 'function') return english;
+        return i18n.tf(failure.catalogKey, failure.catalogVars || {}, english);
+      };
       const COLUMNS = [
         ['file', 'evidenceSubmissionsFile', 'File'],
         ['student', 'evidenceSubmissionsStudent', 'Student'],
@@ -36,7 +44,7 @@
         if (!isObject(file)) throw new TypeError(`checkFile needs a file record, got ${describe(file)}`);
         const row = {
           file: String(file.name || ''), path: String(file.path || ''), student: '', fingerprint: '',
-          status: 'invalid', message: '', signedSince: '', legacy: '', activeMs: 0, pastes: 0,
+          status: 'invalid', message: '', shownMessage: '', signedSince: '', legacy: '', activeMs: 0, pastes: 0,
           pastedShare: null, saves: 0, lastSaved: '', record: null,
         };
         if (typeof file.error === 'string' && file.error) {
@@ -48,6 +56,7 @@
           read = await packages.inspect(file.bytes);
         } catch (failure) {
           row.message = failure && failure.message ? failure.message : String(failure);
+          row.shownMessage = shown(failure);
           return row;
         }
         const summary = report.summarize(read.authorship, {
@@ -99,7 +108,7 @@
       function statusText(row) {
         if (row.status === 'verified') return tr('evidenceSubmissionsVerified', 'verified');
         if (row.status === 'unsigned') return tr('evidenceSubmissionsUnsigned', 'unsigned');
-        return `${tr('evidenceSubmissionsInvalid', 'invalid')}: ${row.message}`;
+        return `${tr('evidenceSubmissionsInvalid', 'invalid')}: ${row.shownMessage || row.message}`;
       }
 
       function cellText(row, column) {
@@ -120,7 +129,7 @@
       // ISO texts and the active time in minutes so a spreadsheet can sort them.
       function csv(rows) {
         const quote = (value) => `"${String(value).replace(/"/g, '""')}"`;
-        const header = [...COLUMNS.map(([, key, fallback]) => tr(key, fallback)), 'Message'];
+        const header = [...COLUMNS.map(([, key, fallback]) => tr(key, fallback)), tr('evidenceSubmissionsMessage', 'Message')];
         const lines = [header.map(quote).join(',')];
         for (const row of rows) {
           lines.push([
@@ -268,8 +277,8 @@
           page.addEventListener('keydown', onKey, true);
           dialog = { backdrop, content, status, exportButton, rows: [], sort: { column: '', ascending: true }, onKey };
           closeButton.addEventListener('click', () => close());
-          chooseButton.addEventListener('click', () => { choose().catch((error) => { if (dialog) dialog.status.textContent = String(error.message || error); }); });
-          exportButton.addEventListener('click', () => { exportCsv().catch((error) => { if (dialog) dialog.status.textContent = String(error.message || error); }); });
+          chooseButton.addEventListener('click', () => { choose().catch((error) => { if (dialog) dialog.status.textContent = shown(error); }); });
+          exportButton.addEventListener('click', () => { exportCsv().catch((error) => { if (dialog) dialog.status.textContent = shown(error); }); });
           page.body.append(backdrop);
           closeButton.focus();
         }

@@ -18,6 +18,7 @@
       OrlixEvidenceReport: report, OrlixI18n: i18n, OrlixVelarEvidence: host,
     }, scope) {
       const APP_NAME = 'Orlix Write';
+      const UNTITLED = 'Untitled document';
       const FORMAT = 'owrite';
       const DIRTY_CLOSE_EVENT = 'orlix-dirty-close';
       // Host-side media types that differ from the general table.
@@ -27,8 +28,46 @@
         m4a: 'audio/mp4',
         ogg: 'audio/ogg',
       });
-      const invoke = host.invoke;
       const log = (message, error) => { if (scope.console) scope.console.error(message, error); };
+
+      // The host's failures a user meets while opening, saving and
+      // checking files, by their exact English text, and the catalog text
+      // each is shown as. The message itself stays as the host wrote it.
+      const HOST_MESSAGES = Object.freeze({
+        'Choose a Orlix Write project (.owrite).': 'fileChooseProject',
+        'Choose a project from the recent files list.': 'fileChooseRecent',
+        'Choose a regular file instead of a shortcut or folder.': 'fileChooseRegular',
+        'Choose a supported file type.': 'fileChooseSupported',
+        'Choose at most 300 files at a time.': 'fileChooseAtMost',
+        'The chosen files together exceed 1 GB; check them in smaller groups.': 'fileChosenTooLarge',
+        'The file changed on disk. Reopen it or choose a new name.': 'fileChangedOnDisk',
+        'The file exceeds 64 MB.': 'fileTooLarge',
+        'This build supports projects up to 64 MB.': 'fileProjectTooLarge',
+        'The project location changed. Open it using the file dialog.': 'fileLocationChanged',
+        'The destination is no longer a regular file.': 'fileDestinationChanged',
+        'The save destination is unavailable.': 'fileDestinationUnavailable',
+        'The clipboard could not be written.': 'fileClipboardWriteFailed',
+        'The Orlix Write signing identity is unavailable.': 'evidenceIdentityUnavailable',
+      });
+
+      // A host failure names its catalog text when it is one of the above.
+      function withCatalogKey(error) {
+        if (error instanceof Error && typeof error.catalogKey !== 'string'
+          && Object.prototype.hasOwnProperty.call(HOST_MESSAGES, error.message)) {
+          error.catalogKey = HOST_MESSAGES[error.message];
+        }
+        return error;
+      }
+
+      const invoke = (name, args) => host.invoke(name, args).catch((error) => { throw withCatalogKey(error); });
+
+      // An error with its English message and the catalog text it is shown as.
+      function catalogError(message, key, vars) {
+        const error = new Error(message);
+        error.catalogKey = key;
+        if (vars) error.catalogVars = vars;
+        return error;
+      }
 
       const describe = root.OrlixModules.describe;
       const tr = (key, fallback) => (i18n && typeof i18n.tr === 'function' ? i18n.tr(key, fallback) : fallback);
@@ -68,6 +107,8 @@
         const webStore = web && web.store ? web.store : null;
         const state = { project: null, dirty: false, label: '' };
         let closeInProgress = false;
+        // The window title follows the interface language.
+        if (typeof scope.addEventListener === 'function') scope.addEventListener('orlix:locale-changed', () => updateTitle());
         const api = { ...webApi };
 
         // The window title is the document state's label as the editor
@@ -118,7 +159,7 @@
           const read = await webApi.readProjectPackage(bytes, target.token);
           // Only a document the editor can load becomes the current project:
           // adopting anything else would point the next save at that file.
-          if (!isObject(read.data) || read.data.projectType !== 'document') throw new Error('Invalid document project.');
+          if (!isObject(read.data) || read.data.projectType !== 'document') throw catalogError('Invalid document project.', 'sessionInvalidDocument');
           state.project = projectState(target.path, target.token, bytes, read, read.data.html);
           await recordRecent(target.token);
           return projectResult({ data: read.data });
@@ -183,7 +224,7 @@
           try {
             value = JSON.parse(platform.bytesText(platform.base64Bytes(picked.bytesBase64)));
           } catch (_) {
-            throw new Error('The reference file is not valid CSL-JSON.');
+            throw catalogError('The reference file is not valid CSL-JSON.', 'fileInvalidCslJson');
           }
           const list = Array.isArray(value) ? value : [value];
           return { canceled: false, items: list.filter(isObject) };
@@ -272,7 +313,7 @@
             return { success: true, canceled: false, systemDialog: true };
           },
           async exportDocumentPdf() {
-            throw new Error('PDF export is not available in this version.');
+            throw catalogError('PDF export is not available in this version.', 'sessionExportUnavailable', { format: 'PDF' });
           },
           async openExternal(url) {
             if (!platform.externalUrlAllowed(url)) return false;

@@ -13,7 +13,7 @@
     optional: [
       'OrlixOfficePlatform', 'OrlixOfficeSuiteServices', 'OrlixWebPlatformConfig',
       'OrlixTesselPackageBrowser', 'OrlixTesselSchema', 'OrlixWriteVelar',
-      'OrlixUiDialogs', 'OrlixOfficeSettings', 'OrlixStudentOwnerUI', 'OrlixCodeGenerator',
+      'OrlixUiDialogs', 'OrlixOfficeSettings', 'OrlixStudentOwnerUI', 'OrlixCodeGenerator', 'OrlixI18n',
     ],
     create(collaborators, scope) {
       const BASE_CONFIG = Object.freeze({
@@ -60,6 +60,18 @@
       const log = (message, error) => { if (scope.console) scope.console.error(message, error); };
 
       const describe = root.OrlixModules.describe;
+      // The catalog text of the interface language, else the English wording.
+      const tr = (key, fallback) => {
+        const i18n = lookup('OrlixI18n');
+        return i18n && isFn(i18n.tr) ? i18n.tr(key, fallback) : fallback;
+      };
+
+      // An error with its English message and the catalog text it is shown as.
+      function catalogError(message, key) {
+        const error = new Error(message);
+        error.catalogKey = key;
+        return error;
+      }
 
       function firstText(...values) {
         for (const value of values) if (typeof value === 'string' && value.trim()) return value;
@@ -75,14 +87,17 @@
         return saveAs ? 'save-as' : 'save';
       }
 
-      // "An unsaved document was recovered from <time>. Restore it?"
+      // "An unsaved document was recovered from <time>. Restore it?", in
+      // the interface language.
       function recoveryQuestion(savedAt, locale) {
-        let when = '';
         if (savedAt !== undefined && savedAt !== null && savedAt !== '') {
           const date = new Date(savedAt);
-          if (!Number.isNaN(date.getTime())) when = ` from ${date.toLocaleString(locale || undefined)}`;
+          if (!Number.isNaN(date.getTime())) {
+            return tr('sessionRecoveryQuestion', 'An unsaved document was recovered from {time}. Restore it?')
+              .replace('{time}', date.toLocaleString(locale || undefined));
+          }
         }
-        return `An unsaved document was recovered${when}. Restore it?`;
+        return tr('sessionRecoveryQuestionUndated', 'An unsaved document was recovered. Restore it?');
       }
 
       async function askYesNo(text) {
@@ -92,14 +107,15 @@
       }
 
       const REPLACE_CHOICES = ['save', 'discard', 'cancel'];
+      const UNTITLED = 'Untitled document';
 
       async function confirmReplace() {
         const settings = lookup('OrlixOfficeSettings');
         let answer;
         if (settings && isFn(settings.confirmUnsavedChanges)) answer = await settings.confirmUnsavedChanges();
         else if (isFn(scope.confirm)) {
-          if (scope.confirm('Save changes before continuing?')) answer = 'save';
-          else answer = scope.confirm('Discard unsaved changes?') ? 'discard' : 'cancel';
+          if (scope.confirm(tr('sessionSaveBeforeContinuing', 'Save changes before continuing?'))) answer = 'save';
+          else answer = scope.confirm(tr('sessionDiscardChanges', 'Discard unsaved changes?')) ? 'discard' : 'cancel';
         }
         // Anything unexpected keeps the document: closing without an answer loses work.
         return REPLACE_CHOICES.includes(answer) ? answer : 'cancel';
@@ -176,10 +192,13 @@
         const appName = config.appName;
         const format = config.primaryFormat;
 
+        // The default title of a new document is saved in English and shown
+        // in the interface language (again after a change of language, in
+        // the browser; the desktop bridge keeps its own title).
         function updateTitle() {
           const title = platform.windowTitle({
             path: state.project ? state.project.path : '',
-            title: state.title,
+            title: state.title.trim() === UNTITLED ? tr('untitledDocument', UNTITLED) : state.title,
             dirty: state.dirty,
             appName,
             extension: config.extension,
@@ -331,13 +350,13 @@
 
         async function generateQrCode(text) {
           const generator = codeGenerator();
-          if (!generator || !isFn(generator.qrCode)) throw new Error('QR codes are not available in this version.');
+          if (!generator || !isFn(generator.qrCode)) throw catalogError('QR codes are not available in this version.', 'sessionQrUnavailable');
           return generator.qrCode(String(text === undefined || text === null ? '' : text));
         }
 
         async function generateBarcode(text, barcodeFormat) {
           const generator = codeGenerator();
-          if (!generator || !isFn(generator.barcode)) throw new Error('Barcodes are not available in this version.');
+          if (!generator || !isFn(generator.barcode)) throw catalogError('Barcodes are not available in this version.', 'sessionBarcodeUnavailable');
           return generator.barcode(String(text === undefined || text === null ? '' : text), barcodeFormat);
         }
 
@@ -421,6 +440,7 @@
           askStudentOwner,
           buildProjectPackage,
           isDirty: () => state.dirty,
+          relabelTitle: () => updateTitle(),
         };
       }
 
@@ -472,6 +492,7 @@
         });
         installSuite(config, facade);
         if (mode === 'web' && isFn(scope.addEventListener)) {
+          scope.addEventListener('orlix:locale-changed', () => webApi.relabelTitle());
           scope.addEventListener('beforeunload', (event) => {
             if (!webApi.isDirty()) return;
             event.preventDefault();
