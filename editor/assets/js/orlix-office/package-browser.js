@@ -38,6 +38,7 @@
       const NAME_LOCKED = 'Student name is permanently locked after first save.';
 
       const IDENTITY_UNAVAILABLE = 'The Orlix Write signing identity is unavailable.';
+      const utf8 = new root.TextEncoder();
       // Records whose chain this session has checked or built, by the SHA-256
       // of their serialized entry: the same bytes coming back (the previous
       // package of a save, the read-back of a build) are not hashed link by
@@ -120,8 +121,10 @@
         return `${JSON.stringify(value, null, 2)}\n`;
       }
 
+      // Entries and records are hashed whole, by the native digest where the
+      // page has one.
       function sha256(bytes) {
-        return evidence.sha256(bytes);
+        return evidence.digest(bytes);
       }
 
       function settings(options) {
@@ -228,10 +231,11 @@
         return result;
       }
 
-      // expected (the read-back of a build): {evidenceText, record,
+      // expected (the read-back of a build): {evidenceBytes, record,
       // evidenceSha256}. When the package's evidence entry holds exactly the
-      // text just serialized, the sealed record stands for its parse and its
-      // hash is the one just taken; the signature is still checked.
+      // bytes just serialized, the sealed record stands for its parse and its
+      // hash is the one just taken; the signature is still checked (or was,
+      // by the host, as it was made).
       async function inspect(bytes, options, expected) {
         const config = settings(options);
         const configKey = JSON.stringify(config);
@@ -258,8 +262,8 @@
         let authorship;
         let evidenceSha256;
         if (expected) {
-          const stored = await session.text(EVIDENCE_ENTRY);
-          if (stored === expected.evidenceText) {
+          const stored = asUint8(await session.read(EVIDENCE_ENTRY));
+          if (stored && sameBytes(stored, expected.evidenceBytes)) {
             authorship = expected.record;
             evidenceSha256 = expected.evidenceSha256;
           }
@@ -492,16 +496,22 @@
         // checked, or known from this session); only the new events are linked.
         const trustedEvents = previous && previous.verification.status === 'verified'
           && Array.isArray(previousRecord.events) ? previousRecord.events.length : 0;
-        const { record: sealed, payload } = await evidence.sealWithPayload(
+        const { record: sealed, payload, checked } = await evidence.sealWithPayload(
           evidence.extendRecord(record, added), signer, { trustedEvents },
         );
 
         evidence.freezeRecord(sealed);
-        const evidenceText = serialize(sealed);
-        const evidenceSha256 = await sha256(evidenceText);
+        // The stored form from the events' kept texts: only this save's new
+        // events are written out. Encoded once for the hash and the archive.
+        const evidenceBytes = utf8.encode(`${evidence.indentedText(sealed)}\n`);
+        const evidenceSha256 = await sha256(evidenceBytes);
         // The read-back below finds the same record by this hash: its chain was
-        // just built here, its signature is checked over the payload kept.
-        remember(evidenceSha256, { verification: null, payload });
+        // just built here. Its signature was checked by the host when it was
+        // made (over this payload, under the key the seal names), else it is
+        // checked over the payload kept.
+        remember(evidenceSha256, checked
+          ? { verification: { status: 'verified', signerId: sealed.integrity.signerId }, payload }
+          : { verification: null, payload });
         const manifest = composeManifest(previousManifest, {
           schema: config.schema,
           version: config.version,
@@ -532,7 +542,7 @@
         const entries = [
           { name: MANIFEST_ENTRY, data: serialize(manifest) },
           { name: config.contentPath, data: contentText },
-          { name: EVIDENCE_ENTRY, data: evidenceText },
+          { name: EVIDENCE_ENTRY, data: evidenceBytes },
         ];
         if (previous) {
           const own = new Set([MANIFEST_ENTRY, config.contentPath, EVIDENCE_ENTRY]);
@@ -554,7 +564,7 @@
         const buffer = runtime().buildHybrid(entries);
 
         // The new package must pass every check of an open before anyone may write it.
-        const check = await inspect(buffer, config, { evidenceText, record: sealed, evidenceSha256 });
+        const check = await inspect(buffer, config, { evidenceBytes, record: sealed, evidenceSha256 });
         return {
           buffer,
           manifest: check.manifest,
