@@ -190,9 +190,18 @@
       // CRC-32, same event count) and its verdict can stand: "verified", or
       // "unsigned", which it decides from the seal's members alone. Anything
       // else is checked here again, so every refusal keeps its message.
-      async function hostCheck(token, session, record) {
+      // The answer comes from the host's check by the file's token
+      // (`projectToken`), or was handed over with the bytes (`hostCheck`, a
+      // Verify submissions row).
+      async function hostAnswer(options) {
+        if (isObject(options.hostCheck)) return options.hostCheck;
+        const token = options.projectToken;
         if (typeof token !== 'string' || token === '' || typeof evidence.checkOnHost !== 'function') return null;
-        const answer = await evidence.checkOnHost(token);
+        return evidence.checkOnHost(token);
+      }
+
+      async function hostCheck(options, session, record) {
+        const answer = await hostAnswer(options);
         const entry = session.entry(EVIDENCE_ENTRY);
         const events = Array.isArray(record.events) ? record.events.length : 0;
         if (!answer || !entry || answer.packageBytes !== session.byteLength || answer.entrySize !== entry.size
@@ -284,10 +293,11 @@
         if (contentSha256 !== manifest.contentSha256) throw new Error(text.content);
         // A file the desktop host read for this open: the host checks the
         // record (its stored form's hash, the chain and the signature) from
-        // its own copy of the file, so the record need not cross to it.
+        // its own copy of the file, so the record need not cross to it. The
+        // files of Verify submissions come with that answer already.
         let host = null;
         if (evidenceSha256 === undefined && !expected && isObject(options)) {
-          host = await hostCheck(options.projectToken, session, authorship);
+          host = await hostCheck(options, session, authorship);
           if (host && host.evidenceSha256 === manifest.evidenceSha256) {
             evidenceSha256 = host.evidenceSha256;
             if (host.result.status === 'verified') remember(evidenceSha256, { verification: { ...host.result }, payload: null });
