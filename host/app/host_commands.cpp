@@ -37,6 +37,9 @@ CommandTable declare_host_commands() {
   // Evidence signing identity.
   table.declare("evidence_identity", {{"signerId", T::StringOrNull}}, Runs::UI);
   table.declare("evidence_sign", {{"signerId", T::String}, {"payload", T::String}}, Runs::UI);
+  // Signs and checks the new signature under the stored public key, so a
+  // build's read-back need not send the payload again to verify it.
+  table.declare("evidence_sign_checked", {{"signerId", T::String}, {"payload", T::String}}, Runs::UI);
   table.declare("evidence_verify",
                 {{"publicKey", T::String}, {"signature", T::String}, {"payload", T::String}},
                 Runs::UI);

@@ -28,6 +28,27 @@ std::string evidence_sign(HostContext& host, const std::string& signer_id, const
   });
 }
 
+Json evidence_sign_checked(HostContext& host, const std::string& signer_id, const std::string& payload) {
+  if (payload.size() > kMaxEvidencePayload) throw CommandError(kEvidenceTooLarge);
+  return host.key_access.with([&](Empty&) {
+    const StoredKey key = find_identity(identity_locations(host.paths), signer_id);
+    const DecodedPrivateKey secret = decode_private_key_pem(key.private_key);
+    if (!secret.ok) throw CommandError(secret.error);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data());
+    const Ed25519Signature signature = ed25519_sign(secret.seed, bytes, payload.size());
+    // The stored public key text, decoded on its own: the key a reader of
+    // the seal will use, not the one derived from the private key.
+    const std::optional<Ed25519PublicKey> stored = decode_public_key_pem(key.public_key);
+    if (!stored || !ed25519_verify(*stored, signature, bytes, payload.size())) {
+      throw CommandError(kEvidenceSignatureUnchecked);
+    }
+    return Json{{"signature", base64_encode(signature.data(), signature.size())},
+                {"signerId", key.signer_id},
+                {"publicKey", key.public_key},
+                {"verified", true}};
+  });
+}
+
 bool evidence_verify(const std::string& public_key, const std::string& signature, const std::string& payload) {
   if (payload.size() > kMaxEvidencePayload) return false;
   const std::optional<Ed25519PublicKey> key = decode_public_key_pem(public_key);

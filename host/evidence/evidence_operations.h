@@ -18,6 +18,8 @@ namespace orlix {
 // record that still fits in a project can always be sealed again.
 inline constexpr std::size_t kMaxEvidencePayload = static_cast<std::size_t>(kMaxProjectFileBytes);
 inline constexpr const char* kEvidenceTooLarge = "The evidence record is too large.";
+inline constexpr const char* kEvidenceSignatureUnchecked =
+    "The new evidence signature does not verify under the signing identity's public key.";
 
 // {signerId, publicSpki} of the identity with that signer id, or with none the
 // first identity found, created when there is none. Holds KeyAccess throughout.
@@ -26,6 +28,15 @@ Json evidence_identity(HostContext& host, const std::optional<std::string>& want
 // Base64 of the Ed25519 signature over the payload's bytes, made with the
 // identity `signer_id`. Throws CommandError.
 std::string evidence_sign(HostContext& host, const std::string& signer_id, const std::string& payload);
+
+// Signs like evidence_sign, then checks the new signature over the same
+// payload bytes under the identity's stored public key, all under one
+// KeyAccess: {signature, signerId, publicKey (the PEM text as stored, which
+// is what the editor puts in the seal), verified: true}. A seal whose
+// signature and key are these is known to verify over this payload without
+// sending the payload again. Throws CommandError (evidence_sign's messages,
+// kEvidenceSignatureUnchecked when the check fails).
+Json evidence_sign_checked(HostContext& host, const std::string& signer_id, const std::string& payload);
 
 // Whether `signature` (Base64) is a valid signature of `payload` under the
 // SubjectPublicKeyInfo PEM `public_key`. Never fails.

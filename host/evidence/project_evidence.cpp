@@ -10,13 +10,7 @@
 
 namespace orlix {
 
-Json check_project_evidence(HostContext& host, const std::string& token) {
-  // Only a location the host handed out is read: the editor names it by the
-  // token, never by a path.
-  const ProjectTarget target = find_token(host.state, token);
-  const std::vector<std::uint8_t> bytes = read_bounded_file(target.path, Links::Follow);
-  if (!target.sha256 || content_hash(bytes) != *target.sha256) throw CommandError(kProjectChangedOnDisk);
-  if (const auto refused = check_project_archive(bytes.data(), bytes.size())) throw CommandError(*refused);
+Json package_evidence_check(const std::vector<std::uint8_t>& bytes) {
   const PackageEntry entry = read_package_entry(bytes.data(), bytes.size(), kEvidenceEntryName);
   const RecordCheck check = check_evidence_record(
       std::string_view(reinterpret_cast<const char*>(entry.bytes.data()), entry.bytes.size()));
@@ -28,6 +22,16 @@ Json check_project_evidence(HostContext& host, const std::string& token) {
               {"entrySize", entry.bytes.size()},
               {"entryCrc32", entry.crc32},
               {"packageBytes", bytes.size()}};
+}
+
+Json check_project_evidence(HostContext& host, const std::string& token) {
+  // Only a location the host handed out is read: the editor names it by the
+  // token, never by a path.
+  const ProjectTarget target = find_token(host.state, token);
+  const std::vector<std::uint8_t> bytes = read_bounded_file(target.path, Links::Follow);
+  if (!target.sha256 || content_hash(bytes) != *target.sha256) throw CommandError(kProjectChangedOnDisk);
+  if (const auto refused = check_project_archive(bytes.data(), bytes.size())) throw CommandError(*refused);
+  return package_evidence_check(bytes);
 }
 
 }  // namespace orlix

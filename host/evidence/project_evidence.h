@@ -3,7 +3,9 @@
 // file's own bytes, so the record never has to cross the message channel.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/command_table.h"
 #include "app/host_context.h"
@@ -20,5 +22,11 @@ inline constexpr const char* kProjectChangedOnDisk = "The project file changed o
 // the token last saw, the archive check's and the entry reader's messages,
 // and kRecordNotJson / kRecordNotObject.
 Json check_project_evidence(HostContext& host, const std::string& token);
+
+// The same answer for package bytes already read (and passed by the archive
+// check): the Verify submissions rows carry it, so the editor need not check
+// each record in the page. Throws CommandError with the entry reader's
+// messages and kRecordNotJson / kRecordNotObject.
+Json package_evidence_check(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace orlix

@@ -5,6 +5,7 @@
 
 #include "archive/base64.h"
 #include "archive/project_archive_check.h"
+#include "evidence/project_evidence.h"
 #include "project/bounded_read.h"
 #include "project/file_kinds.h"
 #include "project/path_text.h"
@@ -39,6 +40,12 @@ Json read_submissions(const std::vector<std::string>& paths) {
       if (total > kMaxSubmissionBytes) throw CommandError(kSubmissionsTooLarge);
       if (auto complaint = check_project_archive(bytes.data(), bytes.size())) throw CommandError(*complaint);
       row["packageBase64"] = base64_encode(bytes);
+      // The record checked natively from the same bytes; a record the host
+      // cannot read gets no answer, and the editor's own check names why.
+      try {
+        row["evidenceCheck"] = package_evidence_check(bytes);
+      } catch (const CommandError&) {
+      }
     } catch (const std::exception& failure) {
       row["error"] = failure.what();
     }

@@ -15,9 +15,12 @@ inline constexpr std::uint64_t kMaxSubmissionBytes = 1024ull * 1024 * 1024;  // 
 inline constexpr const char* kTooManySubmissions = "Choose at most 300 files at a time.";
 inline constexpr const char* kSubmissionsTooLarge = "The chosen files together exceed 1 GB; check them in smaller groups.";
 
-// One entry per path, in the order given: {path, name, packageBase64} for a
-// file that reads and passes the archive check, else {path, name, error} with
-// the reason. More than kMaxSubmissions paths throw CommandError.
+// One entry per path, in the order given: {path, name, packageBase64,
+// evidenceCheck} for a file that reads and passes the archive check (the
+// check answer of its evidence record, as evidence_check_project gives it;
+// absent when the record is not a JSON object or its entry cannot be read),
+// else {path, name, error} with the reason. More than kMaxSubmissions paths
+// throw CommandError.
 Json read_submissions(const std::vector<std::string>& paths);
 
 }  // namespace orlix

@@ -1,6 +1,6 @@
-// evidence_identity, evidence_sign and evidence_verify through the command
-// table: signatures any standard verifier accepts, the payload limit, the
-// verifier's refusals and the KeyAccess lock.
+// evidence_identity, evidence_sign, evidence_sign_checked and evidence_verify
+// through the command table: signatures any standard verifier accepts, the
+// payload limit, the verifier's refusals and the KeyAccess lock.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -132,6 +132,69 @@ TEST_F(EvidenceCommands, SigningIsDeterministicAndNeverCreatesAnIdentity) {
   const Json first = ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", "same text"}});
   EXPECT_EQ(ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", "same text"}}), first);
   EXPECT_NE(ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", "other text"}}), first);
+}
+
+TEST_F(EvidenceCommands, SignCheckedAnswersTheSignatureWithTheStoredKeyThatVerifiedIt) {
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  const std::string payload = "{\"events\":[{\"label\":\"Vrijeme pisanja\"}],\"version\":1}";
+  const Json answer = ok("evidence_sign_checked", {{"signerId", identity["signerId"]}, {"payload", payload}});
+  ASSERT_TRUE(answer.is_object());
+  EXPECT_EQ(answer.size(), 4u) << answer.dump();
+  // The same signature evidence_sign makes, with the key text exactly as the
+  // identity file stores it (what the editor writes into the seal).
+  EXPECT_EQ(answer["signature"], ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", payload}}));
+  EXPECT_EQ(answer["signerId"], identity["signerId"]);
+  EXPECT_EQ(answer["publicKey"], identity["publicSpki"]);
+  EXPECT_EQ(answer["publicKey"], nlohmann::json::parse(read_text(first_location()))["publicKey"]);
+  EXPECT_EQ(answer["verified"], true);
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", answer["publicKey"]}, {"signature", answer["signature"]}, {"payload", payload}}),
+            true);
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", answer["publicKey"]}, {"signature", answer["signature"]}, {"payload", payload + " "}}),
+            false);
+
+  // The largest payload a project file can hold is signed and checked.
+  const std::string largest(kMaxEvidencePayload, 'r');
+  const Json large = ok("evidence_sign_checked", {{"signerId", identity["signerId"]}, {"payload", largest}});
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", large["publicKey"]}, {"signature", large["signature"]}, {"payload", largest}}),
+            true);
+}
+
+TEST_F(EvidenceCommands, SignCheckedRefusesWhatSigningRefuses) {
+  EXPECT_EQ(failure("evidence_sign_checked", {{"signerId", ""}, {"payload", "p"}}),
+            "The Orlix Write signing identity is unavailable.");
+  EXPECT_FALSE(fs::exists(host_.paths.config_home)) << "signing created an identity";
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+
+  struct Case {
+    const char* name;
+    Json args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"another signer id", {{"signerId", "0123456789abcdef01234567"}, {"payload", "p"}},
+       "The Orlix Write signing identity is unavailable."},
+      {"one byte past the bound", {{"signerId", identity["signerId"]}, {"payload", std::string(kMaxEvidencePayload + 1, 'x')}},
+       "The evidence record is too large."},
+      {"payload missing", {{"signerId", identity["signerId"]}}, "evidence_sign_checked: argument \"payload\" is missing"},
+      {"payload not text", {{"signerId", identity["signerId"]}, {"payload", Json::array({"p"})}},
+       "evidence_sign_checked: argument \"payload\" must be a string"},
+      {"signer id null", {{"signerId", nullptr}, {"payload", "p"}},
+       "evidence_sign_checked: argument \"signerId\" must be a string"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failure("evidence_sign_checked", c.args), c.message) << c.name;
+
+  // An identity file whose stored key was edited is refused before anything is signed.
+  nlohmann::json stored = nlohmann::json::parse(read_text(first_location()));
+  stored["signerId"] = "ffffffffffffffffffffffff";
+  write_text(first_location(), stored.dump());
+  EXPECT_EQ(failure("evidence_sign_checked", {{"signerId", "ffffffffffffffffffffffff"}, {"payload", "p"}}),
+            "The local signing identity does not match its public key.");
+
+  // It holds KeyAccess like evidence_sign: a poisoned lock refuses it.
+  EXPECT_THROW(host_.key_access.with([](Empty&) -> int { throw std::runtime_error("failure inside"); }),
+               std::runtime_error);
+  EXPECT_EQ(failure("evidence_sign_checked", {{"signerId", identity["signerId"]}, {"payload", "p"}}),
+            "poisoned lock: another task failed inside");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // bytes. One valid record and each kind of damage with its exact message.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "archive/package_entry.h"
 #include "archive/zip_fixture.h"
 #include "evidence/project_evidence.h"
@@ -143,6 +146,58 @@ TEST_F(ProjectEvidence, OnlyTokensTheHostIssuedAreReadAndOnlyWhileTheFileIsUncha
   const std::string token = project_with(stored(fixture_.record(who, sign(who, fixture_.payload()))));
   temp_.write("projects/essay.owrite", "changed by another program");
   EXPECT_EQ(failure("evidence_check_project", {{"token", token}}), kProjectChangedOnDisk);
+}
+
+TEST_F(ProjectEvidence, BytesAlreadyReadGetTheAnswerTheirTokenGets) {
+  const Json who = identity();
+  const auto sealed = [&](const std::function<void(nlohmann::ordered_json&)>& damage, const std::string& signed_text) {
+    nlohmann::ordered_json record = fixture_.record(who, sign(who, signed_text));
+    damage(record);
+    return stored(record);
+  };
+  const std::string payload = fixture_.payload();
+  const struct {
+    const char* name;
+    std::string entry;
+    const char* status;
+    const char* problem;
+  } cases[] = {
+      {"valid", sealed([](auto&) {}, payload), "verified", ""},
+      {"edited", sealed([](auto& r) { r["events"][1]["label"] = "Other"; }, payload), "modified",
+       "Event 2 does not match its chain hash."},
+      {"unlinked", sealed([](auto& r) { r["events"][1]["previousHash"] = ""; }, payload), "modified",
+       "Event 2 does not link to the event before it."},
+      {"other bytes signed", sealed([](auto&) {}, payload + " "), "modified", "The evidence signature does not match the record."},
+      {"unsupported algorithm", sealed([](auto& r) { r["integrity"]["algorithm"] = "Ed25519"; }, payload), "modified",
+       "The evidence record is sealed with an unsupported algorithm."},
+      {"unsealed", sealed([](auto& r) { r["integrity"] = nullptr; }, payload), "unsigned", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = "case" + std::to_string(n++) + ".owrite";
+    const Json by_token = ok("evidence_check_project", {{"token", project_with(c.entry, file)}});
+    const std::string bytes = read_text(temp_.path() / "projects" / file);
+    const Json by_bytes = package_evidence_check(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(by_bytes, by_token);
+    EXPECT_EQ(by_bytes["status"], c.status);
+    EXPECT_EQ(by_bytes["problem"], c.problem);
+    EXPECT_EQ(by_bytes["evidenceSha256"], hex_sha256(c.entry));
+    EXPECT_EQ(by_bytes["packageBytes"], bytes.size());
+  }
+
+  const std::string whole = sealed([](auto&) {}, payload);
+  ZipBuilder zip;
+  for (const auto& [name, text] : ZipBuilder::project_entries()) {
+    zip.add(name, name == std::string(kEvidenceEntryName) ? whole.substr(0, whole.size() / 2) : text);
+  }
+  const std::string truncated = zip.build();
+  try {
+    package_evidence_check(std::vector<std::uint8_t>(truncated.begin(), truncated.end()));
+    FAIL() << "a truncated record was answered";
+  } catch (const CommandError& error) {
+    EXPECT_STREQ(error.what(), "The evidence record is not valid JSON.");
+  }
 }
 
 TEST(RecordWriters, CanonicalAndStoredTextsFollowTheEditorsJsonWriter) {

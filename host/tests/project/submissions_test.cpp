@@ -49,6 +49,40 @@ TEST_F(Submissions, EveryChosenFileGetsARowWithItsBytesOrItsReasonAndNoToken) {
   EXPECT_EQ(dialogs_.requests[0].filters[0].extensions, std::vector<std::string>{"owrite"});
 }
 
+TEST_F(Submissions, EachReadableRecordComesWithTheHostsCheckOfIt) {
+  const std::string unsigned_package = ZipBuilder::project().build();
+  ZipBuilder damaged;
+  for (const auto& [name, text] : ZipBuilder::project_entries()) {
+    damaged.add(name, name == "creation-evidence.json" ? "{\"events\": [" : text);
+  }
+  ZipBuilder listed;
+  for (const auto& [name, text] : ZipBuilder::project_entries()) {
+    listed.add(name, name == "creation-evidence.json" ? "[]" : text);
+  }
+  write_file(docs_ / "plain.owrite", unsigned_package);
+  write_file(docs_ / "cut.owrite", damaged.build());
+  write_file(docs_ / "list.owrite", listed.build());
+  dialogs_.answer_many(std::vector<std::string>{
+      (docs_ / "plain.owrite").string(), (docs_ / "cut.owrite").string(), (docs_ / "list.owrite").string()});
+
+  const Json rows = ok("pick_submissions");
+  ASSERT_EQ(rows.size(), 3u);
+  const Json& check = rows[0]["evidenceCheck"];
+  const std::string stored = "{\n  \"events\": []\n}\n";
+  EXPECT_EQ(check["status"], "unsigned");
+  EXPECT_EQ(check["problem"], "");
+  EXPECT_EQ(check["signerId"], "");
+  EXPECT_EQ(check["eventCount"], 0);
+  EXPECT_EQ(check["entrySize"], stored.size());
+  EXPECT_EQ(check["packageBytes"], unsigned_package.size());
+  EXPECT_EQ(check["evidenceSha256"], "1a46c0402c164e450fc729a327a7f36d64cf4e4425fc9fd7063a788623706f19");
+  // Records the host cannot read still come with their bytes, without an answer.
+  for (const std::size_t i : {1u, 2u}) {
+    EXPECT_TRUE(rows[i].contains("packageBase64")) << rows[i].dump();
+    EXPECT_FALSE(rows[i].contains("evidenceCheck")) << rows[i].dump();
+  }
+}
+
 TEST_F(Submissions, ACancelledDialogIsNullAndTooManyFilesAreRefused) {
   dialogs_.answer_many(std::nullopt);
   EXPECT_EQ(ok("pick_submissions"), nullptr);

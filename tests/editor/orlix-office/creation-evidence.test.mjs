@@ -428,3 +428,121 @@ describe('seal and verify', () => {
     assert.equal((await evidence.verify(reread)).status, 'verified');
   });
 });
+
+describe('digest', () => {
+  const abc = 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad';
+  const large = `${'Ćao, svijete. '.repeat(6000)}\u{1F600}`;
+  const largeBytes = new TextEncoder().encode(`xx${large}`);
+  const cases = [
+    ['a short text', 'abc', abc],
+    ['a short byte view inside a larger buffer', new TextEncoder().encode('xabcx').subarray(1, 4), abc],
+    ['a text past the native size', large, hex(large)],
+    ['a byte view past the native size', largeBytes.subarray(2), hex(large)],
+    ['a buffer past the native size', largeBytes.slice(2).buffer, hex(large)],
+  ];
+  for (const [withSubtle, globals] of [['with', {}], ['without', { crypto: {} }]]) {
+    test(`gives the same hash as sha256 ${withSubtle} the platform digest`, async () => {
+      const evidence = load(globals);
+      for (const [name, value, expected] of cases) {
+        const promise = evidence.digest(value);
+        assert.equal(typeof promise.then, 'function', `${name}: a promise`);
+        assert.equal(await promise, expected, name);
+        assert.equal(evidence.sha256(value), expected, name);
+      }
+      await assert.rejects(evidence.digest(42), /got 42/);
+    });
+  }
+});
+
+describe('indentedText', () => {
+  const evidence = load();
+  const stored = (record) => JSON.stringify(record, null, 2);
+  const events = () => [
+    { ...event('e1', 'Prvi "korak"\n', { nested: { list: [1, [2, {}], []], empty: {} }, 10: 'ten', 2: 'two' }), previousHash: '', chainHash: 'a' },
+    { ...event('e2', 'Ünïcödé \u{1F600} \u2028', { n: -0, big: 1e21, small: 1.5e-7, missing: undefined }), chainHash: 'b' },
+  ];
+  const cases = [
+    ['a fresh record', () => evidence.createRecord('2026-01-31T09:00:00.000Z')],
+    ['a record with events, an owner and a seal', () => ({
+      version: 1, createdAt: 'c', sessions: [], events: events(), checkpoints: [], submission: null,
+      studentOwner: { version: 1, firstName: 'Ana', lastName: 'Kovač' }, integrity: { algorithm: 'ed25519', format: 2 },
+    })],
+    ['array-index members first, undefined members left out', () => ({ b: 1, 1: 'one', 0: [], events: events(), u: undefined, f: () => 1 })],
+    ['no events member', () => ({ version: 1, sessions: [{ a: [] }] })],
+    ['events that are not a list', () => ({ version: 1, events: { 0: { id: 'x' } } })],
+    ['an event that is not an object', () => ({ version: 1, events: [events()[0], 'text', null] })],
+    ['a member with its own JSON form', () => ({ version: 1, events: events(), when: new Date(0) })],
+    ['an empty record', () => ({})],
+  ];
+  for (const [name, make] of cases) {
+    test(`is the engine's two-space JSON: ${name}`, () => {
+      assert.equal(evidence.indentedText(make()), stored(make()));
+      const frozen = evidence.freezeRecord(make());
+      assert.equal(evidence.indentedText(frozen), stored(make()), 'frozen, with its events kept');
+      assert.equal(evidence.indentedText(frozen), stored(make()), 'again, from the kept texts');
+    });
+  }
+
+  test('kept event texts are reused in a later record and never go stale', () => {
+    const first = evidence.freezeRecord({ version: 1, events: events(), integrity: null });
+    evidence.indentedText(first);
+    const later = { version: 1, events: [...first.events, { ...event('e3', 'Later'), chainHash: 'c' }], integrity: { signature: 's' } };
+    assert.equal(evidence.indentedText(later), stored(later));
+    // An event that is not frozen may change between two writes.
+    later.events[2].label = 'Changed';
+    assert.equal(evidence.indentedText(later), stored(later));
+    assert.ok(evidence.indentedText(later).includes('"label": "Changed"'));
+  });
+});
+
+describe('seal with the host checked signing command', () => {
+  // The host signs and checks the signature under its stored key, answering
+  // with the key text it checked under.
+  function checkedHost(answerFor) {
+    const host = makeHostIdentity(2);
+    host.bridge.signChecked = async (signerId, payload) => {
+      host.calls.push(['signChecked', signerId, payload]);
+      const key = host.keys.find((candidate) => candidate.signerId === signerId);
+      if (!key) throw 'The Orlix Write signing identity is unavailable.';
+      const signature = edSign(null, Buffer.from(payload, 'utf8'), key.privateKey).toString('base64');
+      return answerFor({ signature, signerId, publicKey: key.publicSpki, verified: true }, host);
+    };
+    return host;
+  }
+  const answers = [
+    ['the key the seal names', (answer) => answer, true],
+    ['another key', (answer, host) => ({ ...answer, publicKey: host.keys[1].publicSpki }), false],
+    ['another signer id', (answer) => ({ ...answer, signerId: 'f'.repeat(24) }), false],
+    ['no verified member', ({ verified, ...answer }) => answer, false],
+    ['verified not true', (answer) => ({ ...answer, verified: 'true' }), false],
+  ];
+  for (const [name, answerFor, checked] of answers) {
+    test(`an answer for ${name} is ${checked ? '' : 'not '}taken as checked`, async () => {
+      const host = checkedHost(answerFor);
+      const evidence = load({ OrlixVelarEvidence: host.bridge });
+      const record = evidence.appendEvent(evidence.createRecord('2026-01-31T09:00:00.000Z'), event('e1', 'Saved'));
+      const sealed = await evidence.sealWithPayload(record);
+      assert.equal(sealed.checked, checked);
+      assert.deepEqual(host.calls.map((call) => call[0]), ['identity', 'signChecked'], 'no plain sign, no verify');
+      assert.equal(sealed.payload, host.calls[1][2]);
+      assert.equal(sealed.payload, evidence.canonicalText(sealed.record));
+      assert.equal(sealed.record.integrity.publicKey, host.keys[0].publicSpki, 'the seal names the identity, whatever the answer says');
+      assert.deepEqual(plain(await evidence.verify(sealed.record)), { status: 'verified', signerId: host.keys[0].signerId });
+    });
+  }
+
+  test('a failing checked signing fails the seal with the host message', async () => {
+    const host = checkedHost(() => { throw 'The new evidence signature does not verify under the signing identity\'s public key.'; });
+    const evidence = load({ OrlixVelarEvidence: host.bridge });
+    await assert.rejects(evidence.seal(evidence.createRecord()),
+      { message: 'The new evidence signature does not verify under the signing identity\'s public key.' });
+  });
+
+  test('without the checked command the seal signs plainly and is not marked checked', async () => {
+    const host = makeHostIdentity();
+    const evidence = load({ OrlixVelarEvidence: host.bridge });
+    const sealed = await evidence.sealWithPayload(evidence.createRecord());
+    assert.equal(sealed.checked, false);
+    assert.deepEqual(host.calls.map((call) => call[0]), ['identity', 'sign']);
+  });
+});

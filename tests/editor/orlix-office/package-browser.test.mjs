@@ -291,6 +291,58 @@ describe('the read-back of a new package', () => {
   }
 });
 
+describe('a build with the host checked signing command', () => {
+  it('reads the new package back without sending the payload to verify it, and it verifies anywhere', async () => {
+    const env = loadPackageScripts({ bridge: createEvidenceBridge(createComputer(), { checked: true }) });
+    const calls = env.bridge.computer.calls;
+    const first = await env.browser.build(sampleDocument(), owned());
+    const second = await env.browser.build(sampleDocument('Again'), owned({
+      previousBytes: first.buffer, studentOwner: undefined, timestamp: T2,
+      extraEvidenceEvents: [{ id: 'w1', type: 'active-work', time: T1, details: { activeMs: 15000 } }],
+    }));
+    assert.deepEqual({ ...calls }, { identity: 2, sign: 0, signChecked: 2, verify: 0 });
+    for (const built of [first, second]) assert.equal(built.verification.status, 'verified');
+    assert.deepEqual(plain(second.authorship.events).map((e) => e.type), ['student-owner-locked', 'create-and-save', 'content-modified', 'active-work', 'save']);
+    // The stored record is the engine's two-space JSON of the sealed record.
+    assert.equal(entryText(second.buffer, 'creation-evidence.json'), jsonText(plain(second.authorship)));
+    assert.equal(second.manifest.evidenceSha256, sha256Hex(entryText(second.buffer, 'creation-evidence.json')));
+
+    // A session that saw none of it checks the signature over the payload itself.
+    const reader = loadPackageScripts({ bridge: createEvidenceBridge(env.bridge.computer) });
+    const opened = await reader.browser.inspect(second.buffer, PACKAGE_OPTIONS);
+    assert.equal(opened.verification.status, 'verified');
+    assert.equal(calls.verify, 1);
+  });
+
+  for (const [label, answer] of [
+    ['for another key', (computer, other) => async (signerId, payload) => ({
+      ...(await computer.signChecked(signerId, payload)), publicKey: other.publicSpki,
+    })],
+    ['without its check', (computer) => async (signerId, payload) => {
+      const { verified, ...rest } = await computer.signChecked(signerId, payload);
+      return rest;
+    }],
+  ]) {
+    it(`an answer ${label} is not taken: the seal is verified over the payload, and a forged one fails the build`, async () => {
+      const computer = createComputer();
+      const other = await createComputer().identity(null);
+      const honest = { ...computer, signChecked: answer(computer, other) };
+      const env = loadPackageScripts({ bridge: createEvidenceBridge(honest, { checked: true }) });
+      const built = await env.browser.build(sampleDocument(), owned());
+      assert.equal(built.verification.status, 'verified');
+      assert.equal(computer.calls.verify, 1, 'the read-back verified the seal itself');
+
+      const forging = {
+        ...computer,
+        signChecked: async (signerId, payload) => answer(computer, other)(signerId, `${payload} `),
+      };
+      const forged = loadPackageScripts({ bridge: createEvidenceBridge(forging, { checked: true }) });
+      await assert.rejects(forged.browser.build(sampleDocument(), owned()),
+        { message: 'Orlix Write student signature or document ownership is invalid.' });
+    });
+  }
+});
+
 describe('opening packages', () => {
   let env;
   const base = {};

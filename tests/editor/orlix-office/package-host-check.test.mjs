@@ -85,3 +85,56 @@ describe('the host check of an opened file', () => {
     assert.equal(computer.calls.verify, before + 1);
   });
 });
+
+describe('the host check handed over with the bytes (Verify submissions)', () => {
+  async function setup() {
+    const computer = createComputer();
+    const maker = loadPackageScripts({ bridge: createEvidenceBridge(computer) });
+    const built = await maker.browser.build(sampleDocument(), {
+      ...PACKAGE_OPTIONS, studentOwnerMode: 'required', studentOwner: STUDENT, timestamp: T1,
+    });
+    const damaged = await rewritePackage(maker.core, built.buffer, {
+      'creation-evidence.json': (text) => {
+        const record = JSON.parse(text);
+        record.events[0].label = 'Edited afterwards';
+        return `${JSON.stringify(record, null, 2)}\n`;
+      },
+    }, { rehash: true });
+    const bridge = createEvidenceBridge(computer);
+    const env = loadPackageScripts({ bridge });
+    bridge.global.checkProject = async () => { throw new Error('no token was given, nothing may be asked'); };
+    const answer = async (bytes, status) => hostFor(env, bytes, status, [])('');
+    return { computer, built, original: built.buffer, damaged, env, answer };
+  }
+
+  it('stands in for the record check when it covers these bytes', async () => {
+    const { computer, built, env, answer } = await setup();
+    const before = computer.calls.verify;
+    const read = await env.browser.inspect(built.buffer, { hostCheck: await answer(built.buffer, 'verified') });
+    assert.equal(read.verification.status, 'verified');
+    assert.equal(read.verification.signerId, built.authorship.integrity.signerId);
+    assert.equal(computer.calls.verify, before, 'the record was sent for a signature check');
+  });
+
+  const cases = [
+    ['an answer for other bytes', (s) => s.answer(s.built.buffer, 'verified'), 'damaged',
+      'Orlix Write student signature or document ownership is invalid.'],
+    ['a refusal by the host', (s) => s.answer(s.damaged, 'modified'), 'damaged',
+      'Orlix Write student signature or document ownership is invalid.'],
+    ['an answer of another size', async (s) => ({ ...(await s.answer(s.built.buffer, 'verified')), packageBytes: 1 }), 'original', null],
+    ['an answer without the stored hash', async (s) => ({ ...(await s.answer(s.built.buffer, 'verified')), evidenceSha256: null }), 'original', null],
+  ];
+  for (const [name, make, which, message] of cases) {
+    it(`is not taken for ${name}: the editor checks the record itself`, async () => {
+      const s = await setup();
+      const before = s.computer.calls.verify;
+      const reading = s.env.browser.inspect(s[which], { hostCheck: await make(s) });
+      if (message) {
+        await assert.rejects(reading, { message });
+      } else {
+        assert.equal((await reading).verification.status, 'verified');
+        assert.equal(s.computer.calls.verify, before + 1);
+      }
+    });
+  }
+});

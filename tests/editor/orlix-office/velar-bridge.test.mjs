@@ -418,6 +418,7 @@ test('evidence, about, recovery, print, clipboard and links go to the right host
   const { api, velar, scope } = desktop({
     evidence_identity: (args) => ({ signerId: args.signerId || 'new-id', publicSpki: 'PEM' }),
     evidence_sign: 'c2ln',
+    evidence_sign_checked: { signature: 'c2ln', signerId: 'abc', publicKey: 'PEM', verified: true },
     evidence_verify: true,
     start_print: null,
     read_rich_clipboard: { html: '', text: 'plain' },
@@ -431,6 +432,9 @@ test('evidence, about, recovery, print, clipboard and links go to the right host
   assert.deepEqual(velar.callsOf('evidence_identity')[1].args, { signerId: 'abc' });
   assert.equal(await evidence.sign('abc', 'payload'), 'c2ln');
   assert.deepEqual(velar.callsOf('evidence_sign')[0].args, { signerId: 'abc', payload: 'payload' });
+  assert.deepEqual(plain(await evidence.signChecked('abc', 'payload')),
+    { signature: 'c2ln', signerId: 'abc', publicKey: 'PEM', verified: true });
+  assert.deepEqual(velar.callsOf('evidence_sign_checked')[0].args, { signerId: 'abc', payload: 'payload' });
   assert.equal(await evidence.verify('PEM', 'c2ln', 'payload'), true);
   assert.deepEqual(velar.callsOf('evidence_verify')[0].args, { publicKey: 'PEM', signature: 'c2ln', payload: 'payload' });
 

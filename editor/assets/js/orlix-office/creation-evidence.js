@@ -57,6 +57,12 @@
         return hash.hex(value);
       }
 
+      // The same hash for one large input (an entry, a whole record), by the
+      // platform's native digest where there is one.
+      async function digest(value) {
+        return typeof hash.digestHex === 'function' ? hash.digestHex(value) : hash.hex(value);
+      }
+
       function isArrayIndexKey(key) {
         if (!/^(0|[1-9][0-9]*)$/.test(key)) return false;
         return key.length <= 10 && Number(key) <= ARRAY_INDEX_MAX;
@@ -265,6 +271,51 @@
         return texts;
       }
 
+      // The record as the package stores it: exactly JSON.stringify(record,
+      // null, 2). A frozen event's text (indented for its place in the
+      // events list) is kept, so a save writes out only its new events and
+      // joins the rest. Anything else than a plain record with a list of
+      // events is written by the engine in one go.
+      const storedEventTexts = new WeakMap();
+      const EVENT_INDENT = '\n    ';
+      const MEMBER_INDENT = '\n  ';
+
+      function plainObject(value) {
+        if (!isObject(value) || typeof value.toJSON === 'function') return false;
+        const proto = Object.getPrototypeOf(value);
+        return proto === Object.prototype || proto === null;
+      }
+
+      function storedEventText(event) {
+        const kept = storedEventTexts.get(event);
+        if (kept !== undefined) return kept;
+        const text = `    ${JSON.stringify(event, null, 2).replace(/\n/g, EVENT_INDENT)}`;
+        if (frozenEvents.has(event) && Object.isFrozen(event)) storedEventTexts.set(event, text);
+        return text;
+      }
+
+      function indentedText(record) {
+        if (!plainObject(record) || !Array.isArray(record.events) || !record.events.every(plainObject)) {
+          return JSON.stringify(record, null, 2);
+        }
+        const members = [];
+        for (const key of Object.keys(record)) {
+          let text;
+          if (key === 'events') {
+            text = record.events.length === 0
+              ? '[]'
+              : `[\n${record.events.map(storedEventText).join(',\n')}${MEMBER_INDENT}]`;
+          } else {
+            if (isObject(record[key]) && typeof record[key].toJSON === 'function') return JSON.stringify(record, null, 2);
+            const value = JSON.stringify(record[key], null, 2);
+            if (value === undefined) continue;
+            text = value.replace(/\n/g, MEMBER_INDENT);
+          }
+          members.push(`  ${JSON.stringify(key)}: ${text}`);
+        }
+        return members.length === 0 ? '{}' : `{\n${members.join(',\n')}\n}`;
+      }
+
       function linkHash(previous, core) {
         return sha256(`${previous}\n${core}`);
       }
@@ -413,7 +464,10 @@
       }
 
       // The seal and the signed payload text, for a caller that reads the
-      // sealed record back and checks its signature again.
+      // sealed record back. `checked`: the host verified the new signature
+      // over that payload under the key the seal names (a host with the
+      // checked signing command); the caller then need not send the payload
+      // again to verify the seal.
       async function sealWithPayload(record, givenIdentity, options) {
         const signer = checkIdentity(
           givenIdentity === undefined || givenIdentity === null ? await identity(null) : givenIdentity,
@@ -422,9 +476,20 @@
         const trusted = isObject(options) && Number.isInteger(options.trustedEvents) ? options.trustedEvents : 0;
         const { record: copy, payload } = link(record, trusted, 'seal');
         const evidence = bridge('sign');
+        const checking = typeof evidence.signChecked === 'function';
         let signature;
+        let checked = false;
         try {
-          signature = await evidence.sign(signer.signerId, payload);
+          if (checking) {
+            const answer = await evidence.signChecked(signer.signerId, payload);
+            signature = isObject(answer) ? answer.signature : answer;
+            // The host checked this signature over this payload under this
+            // key: the seal below carries both, so it verifies as it stands.
+            checked = isObject(answer) && answer.verified === true && answer.publicKey === signer.publicSpki
+              && answer.signerId === signer.signerId;
+          } else {
+            signature = await evidence.sign(signer.signerId, payload);
+          }
         } catch (failure) {
           throw asError(failure);
         }
@@ -439,7 +504,7 @@
           sealedAt: nowIso(),
           format: 2,
         };
-        return { record: copy, payload };
+        return { record: copy, payload, checked };
       }
 
       function hasMember(seal, key) {
@@ -491,6 +556,7 @@
 
       return {
         sha256,
+        digest,
         checkOnHost,
         canonical,
         canonicalText,
@@ -503,6 +569,7 @@
         rebuildChain,
         chainValid,
         freezeRecord,
+        indentedText,
         identity,
         seal,
         sealWithPayload,

@@ -38,6 +38,7 @@
       const NAME_LOCKED = 'Student name is permanently locked after first save.';
 
       const IDENTITY_UNAVAILABLE = 'The Orlix Write signing identity is unavailable.';
+      const utf8 = new root.TextEncoder();
       // Records whose chain this session has checked or built, by the SHA-256
       // of their serialized entry: the same bytes coming back (the previous
       // package of a save, the read-back of a build) are not hashed link by
@@ -120,8 +121,10 @@
         return `${JSON.stringify(value, null, 2)}\n`;
       }
 
+      // Entries and records are hashed whole, by the native digest where the
+      // page has one.
       function sha256(bytes) {
-        return evidence.sha256(bytes);
+        return evidence.digest(bytes);
       }
 
       function settings(options) {
@@ -220,9 +223,18 @@
       // CRC-32, same event count) and its verdict can stand: "verified", or
       // "unsigned", which it decides from the seal's members alone. Anything
       // else is checked here again, so every refusal keeps its message.
-      async function hostCheck(token, session, record) {
+      // The answer comes from the host's check by the file's token
+      // (`projectToken`), or was handed over with the bytes (`hostCheck`, a
+      // Verify submissions row).
+      async function hostAnswer(options) {
+        if (isObject(options.hostCheck)) return options.hostCheck;
+        const token = options.projectToken;
         if (typeof token !== 'string' || token === '' || typeof evidence.checkOnHost !== 'function') return null;
-        const answer = await evidence.checkOnHost(token);
+        return evidence.checkOnHost(token);
+      }
+
+      async function hostCheck(options, session, record) {
+        const answer = await hostAnswer(options);
         const entry = session.entry(EVIDENCE_ENTRY);
         const events = Array.isArray(record.events) ? record.events.length : 0;
         if (!answer || !entry || answer.packageBytes !== session.byteLength || answer.entrySize !== entry.size
@@ -261,10 +273,11 @@
         return result;
       }
 
-      // expected (the read-back of a build): {evidenceText, record,
+      // expected (the read-back of a build): {evidenceBytes, record,
       // evidenceSha256}. When the package's evidence entry holds exactly the
-      // text just serialized, the sealed record stands for its parse and its
-      // hash is the one just taken; the signature is still checked.
+      // bytes just serialized, the sealed record stands for its parse and its
+      // hash is the one just taken; the signature is still checked (or was,
+      // by the host, as it was made).
       async function inspect(bytes, options, expected) {
         const config = settings(options);
         const configKey = JSON.stringify(config);
@@ -291,8 +304,8 @@
         let authorship;
         let evidenceSha256;
         if (expected) {
-          const stored = await session.text(EVIDENCE_ENTRY);
-          if (stored === expected.evidenceText) {
+          const stored = asUint8(await session.read(EVIDENCE_ENTRY));
+          if (stored && sameBytes(stored, expected.evidenceBytes)) {
             authorship = expected.record;
             evidenceSha256 = expected.evidenceSha256;
           }
@@ -313,10 +326,11 @@
         if (contentSha256 !== manifest.contentSha256) throw checkError(text, 'content');
         // A file the desktop host read for this open: the host checks the
         // record (its stored form's hash, the chain and the signature) from
-        // its own copy of the file, so the record need not cross to it.
+        // its own copy of the file, so the record need not cross to it. The
+        // files of Verify submissions come with that answer already.
         let host = null;
         if (evidenceSha256 === undefined && !expected && isObject(options)) {
-          host = await hostCheck(options.projectToken, session, authorship);
+          host = await hostCheck(options, session, authorship);
           if (host && host.evidenceSha256 === manifest.evidenceSha256) {
             evidenceSha256 = host.evidenceSha256;
             if (host.result.status === 'verified') remember(evidenceSha256, { verification: { ...host.result }, payload: null });
@@ -525,16 +539,22 @@
         // checked, or known from this session); only the new events are linked.
         const trustedEvents = previous && previous.verification.status === 'verified'
           && Array.isArray(previousRecord.events) ? previousRecord.events.length : 0;
-        const { record: sealed, payload } = await evidence.sealWithPayload(
+        const { record: sealed, payload, checked } = await evidence.sealWithPayload(
           evidence.extendRecord(record, added), signer, { trustedEvents },
         );
 
         evidence.freezeRecord(sealed);
-        const evidenceText = serialize(sealed);
-        const evidenceSha256 = await sha256(evidenceText);
+        // The stored form from the events' kept texts: only this save's new
+        // events are written out. Encoded once for the hash and the archive.
+        const evidenceBytes = utf8.encode(`${evidence.indentedText(sealed)}\n`);
+        const evidenceSha256 = await sha256(evidenceBytes);
         // The read-back below finds the same record by this hash: its chain was
-        // just built here, its signature is checked over the payload kept.
-        remember(evidenceSha256, { verification: null, payload });
+        // just built here. Its signature was checked by the host when it was
+        // made (over this payload, under the key the seal names), else it is
+        // checked over the payload kept.
+        remember(evidenceSha256, checked
+          ? { verification: { status: 'verified', signerId: sealed.integrity.signerId }, payload }
+          : { verification: null, payload });
         const manifest = composeManifest(previousManifest, {
           schema: config.schema,
           version: config.version,
@@ -565,7 +585,7 @@
         const entries = [
           { name: MANIFEST_ENTRY, data: serialize(manifest) },
           { name: config.contentPath, data: contentText },
-          { name: EVIDENCE_ENTRY, data: evidenceText },
+          { name: EVIDENCE_ENTRY, data: evidenceBytes },
         ];
         if (previous) {
           const own = new Set([MANIFEST_ENTRY, config.contentPath, EVIDENCE_ENTRY]);
@@ -587,7 +607,7 @@
         const buffer = runtime().buildHybrid(entries);
 
         // The new package must pass every check of an open before anyone may write it.
-        const check = await inspect(buffer, config, { evidenceText, record: sealed, evidenceSha256 });
+        const check = await inspect(buffer, config, { evidenceBytes, record: sealed, evidenceSha256 });
         return {
           buffer,
           manifest: check.manifest,

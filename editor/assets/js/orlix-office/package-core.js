@@ -94,9 +94,31 @@
         return table;
       })();
 
+      // Eight bytes per step ("slicing by eight"): table k gives the CRC of a
+      // byte followed by k zero bytes, so eight lookups replace eight
+      // dependent steps. A record of several megabytes is checked at every save.
+      const CRC_SLICES = (() => {
+        const slices = [CRC_TABLE];
+        for (let k = 1; k < 8; k += 1) {
+          const before = slices[k - 1];
+          const table = new Uint32Array(256);
+          for (let n = 0; n < 256; n += 1) table[n] = (before[n] >>> 8) ^ CRC_TABLE[before[n] & 0xFF];
+          slices.push(table);
+        }
+        return slices;
+      })();
+
       function crc32(bytes) {
+        const [t0, t1, t2, t3, t4, t5, t6, t7] = CRC_SLICES;
+        const n = bytes.length;
         let c = 0xFFFFFFFF;
-        for (let i = 0; i < bytes.length; i += 1) c = CRC_TABLE[(c ^ bytes[i]) & 0xFF] ^ (c >>> 8);
+        let i = 0;
+        for (; i + 8 <= n; i += 8) {
+          const low = c ^ (bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24));
+          c = t7[low & 0xFF] ^ t6[(low >>> 8) & 0xFF] ^ t5[(low >>> 16) & 0xFF] ^ t4[low >>> 24]
+            ^ t3[bytes[i + 4]] ^ t2[bytes[i + 5]] ^ t1[bytes[i + 6]] ^ t0[bytes[i + 7]];
+        }
+        for (; i < n; i += 1) c = t0[(c ^ bytes[i]) & 0xFF] ^ (c >>> 8);
         return (c ^ 0xFFFFFFFF) >>> 0;
       }
 

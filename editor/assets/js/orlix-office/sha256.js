@@ -1,5 +1,6 @@
 // Synchronous SHA-256 for the evidence chain and the package hashes, over the
-// vendored js-sha256 (loaded just before this file as the global `sha256`).
+// vendored js-sha256 (loaded just before this file as the global `sha256`),
+// and an asynchronous one for single large inputs (`digestHex`).
 // The Web Crypto digest is asynchronous, and awaiting one digest per evidence
 // event made long records slow to open and save.
 (function (root) {
@@ -30,7 +31,25 @@
         return vendor.hex(bytesOf(value));
       }
 
-      return { hex };
+      // The same digest for one large input (a package entry, a whole
+      // record): the platform's native SHA-256 where the page has it, which
+      // is many times faster than the script over megabytes. Small inputs
+      // stay with the script, where a promise per digest costs more than it saves.
+      const subtle = global.crypto && global.crypto.subtle && typeof global.crypto.subtle.digest === 'function'
+        ? global.crypto.subtle : null;
+      const NATIVE_FROM = 65536;
+      const DIGITS = '0123456789abcdef';
+
+      async function digestHex(value) {
+        const bytes = bytesOf(value);
+        if (!subtle || bytes.length < NATIVE_FROM) return vendor.hex(bytes);
+        const digest = new Uint8Array(await subtle.digest('SHA-256', bytes));
+        let out = '';
+        for (const byte of digest) out += DIGITS[byte >> 4] + DIGITS[byte & 15];
+        return out;
+      }
+
+      return { hex, digestHex };
     },
   });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

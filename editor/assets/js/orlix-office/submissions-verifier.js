@@ -39,7 +39,9 @@
         ['lastSaved', 'evidenceSubmissionsLastSaved', 'Last saved'],
       ];
 
-      // One row from a file: {name, path, bytes} or {name, path, error}.
+      // One row from a file: {name, path, bytes, evidenceCheck} or {name,
+      // path, error}; evidenceCheck, the host's check of the record from the
+      // same bytes, spares checking the record here when it covers them.
       async function checkFile(file) {
         if (!isObject(file)) throw new TypeError(`checkFile needs a file record, got ${describe(file)}`);
         const row = {
@@ -53,7 +55,7 @@
         }
         let read;
         try {
-          read = await packages.inspect(file.bytes);
+          read = await packages.inspect(file.bytes, isObject(file.evidenceCheck) ? { hostCheck: file.evidenceCheck } : undefined);
         } catch (failure) {
           row.message = failure && failure.message ? failure.message : String(failure);
           row.shownMessage = shown(failure);
@@ -170,7 +172,10 @@
         const picked = await api.pickSubmissions();
         if (!Array.isArray(picked)) return null;
         return picked.map((item) => (typeof item.packageBase64 === 'string'
-          ? { name: item.name, path: item.path, bytes: platform.base64Bytes(item.packageBase64) }
+          ? {
+            name: item.name, path: item.path, bytes: platform.base64Bytes(item.packageBase64),
+            evidenceCheck: isObject(item.evidenceCheck) ? item.evidenceCheck : undefined,
+          }
           : { name: item.name, path: item.path, error: String(item.error || '') }));
       }
 

@@ -1,5 +1,5 @@
-// The host's signing identity as `OrlixVelarEvidence`: the identity, sign,
-// verify and project check host commands. Present only when the host has injected its bridge.
+// The host's signing identity as `OrlixVelarEvidence`: the identity, sign
+// (plain and checked), verify and project check host commands. Present only when the host has injected its bridge.
 (function (root) {
   'use strict';
 
@@ -28,6 +28,9 @@
           signerId: signerId === undefined || signerId === null ? null : signerId,
         }),
         sign: (signerId, payload) => invoke('evidence_sign', { signerId, payload }),
+        // Signs and has the host check the new signature under the stored
+        // public key: {signature, signerId, publicKey, verified}.
+        signChecked: (signerId, payload) => invoke('evidence_sign_checked', { signerId, payload }),
         verify: (publicKey, signature, payload) => invoke('evidence_verify', { publicKey, signature, payload }),
         // The record of a project file the host read or wrote under `token`,
         // checked by the host from the file's bytes.
