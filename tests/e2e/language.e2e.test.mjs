@@ -74,7 +74,8 @@ async function chooseLanguage(app, index, code) {
   await app.click('#fileLanguageButton');
   await app.waitFor(() => !document.getElementById('fileLanguageButtonMenu').hidden);
   await app.click(`#fileLanguageButton-${index}`);
-  await app.waitFor((lang) => document.documentElement.lang === lang, 10000, code);
+  // The root's lang changes before the catalogs arrive; the texts follow the load.
+  await app.waitFor((lang) => document.documentElement.lang === lang && window.OrlixI18n.locale === lang, 10000, code);
 }
 
 async function menuChecks(app) {

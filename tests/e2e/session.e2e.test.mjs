@@ -269,7 +269,7 @@ describe('a new document: typing, the history list, the new-document dialog and 
     const keys = new Set(Object.keys(JSON.parse(readFileSync(path.join(repoRoot, 'assets/i18n/en.json'), 'utf8'))));
     await app.run(async () => { await window.OrlixI18n.load('hr'); });
     await app.waitFor((expected) => document.getElementById('statusPage').textContent === expected, 5000,
-      hr.statusPage.replace('{page}', '1').replace('{count}', '1'));
+      hr.statusPage.replace('{page}', '1').replace('{total}', '1'));
     const seen = [];
 
     await app.type('#pageStack .page-content', ' dva');

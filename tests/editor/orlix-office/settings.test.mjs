@@ -352,3 +352,21 @@ describe('the unsaved-changes question and the document state', () => {
     assert.equal(plainState.get().label, '• Notes');
   });
 });
+
+test('a key set elsewhere through the suite service is followed: the dialog shows it and saving keeps it', async () => {
+  const env = setup({ stored: { ui: { language: 'system' } } });
+  await env.S.install({ suite: env.suite });
+  // The language menu stores its choice through the suite service.
+  await env.suite.settings.set('ui.language', 'hr');
+  const changed = env.events.filter((event) => event.type === 'orlix:suite-settings-changed');
+  assert.deepEqual(changed.map((event) => JSON.parse(JSON.stringify(event.detail))), [{ key: 'ui.language', value: 'hr' }]);
+  for (const listener of env.listeners.filter((entry) => entry.type === 'orlix:suite-settings-changed')) listener.fn(changed[0]);
+  assert.equal(env.S.current().ui.language, 'hr');
+  assert.equal(env.S.applyRuntime().language, 'hr', 'applying again keeps the chosen language');
+  const shown = env.S.open({ fonts: [] });
+  const dialog = env.document.getElementById('orlixOfficeSettingsDialog');
+  assert.equal(dialog.querySelector('[name="language"]').value, 'hr');
+  dialog.querySelector('form').dispatchEvent(new env.document.defaultView.Event('submit', { cancelable: true }));
+  await shown;
+  assert.equal(env.storage.value.ui.language, 'hr');
+});

@@ -217,6 +217,22 @@
         }
       }
 
+      // A key written elsewhere (the language menu, another module) through the
+      // suite service: the current settings follow it, so a later apply or the
+      // dialog does not bring back the old value.
+      function followChange(event) {
+        const detail = event && isObject(event.detail) ? event.detail : null;
+        if (!detail || typeof detail.key !== 'string' || !isObject(state.settings)) return;
+        const parts = detail.key.split('.');
+        if (parts.some((part) => !part || part === '__proto__' || part === 'prototype' || part === 'constructor')) return;
+        let node = state.settings;
+        for (const part of parts.slice(0, -1)) {
+          if (!isObject(node[part])) node[part] = {};
+          node = node[part];
+        }
+        node[parts[parts.length - 1]] = copy(detail.value);
+      }
+
       function emit(name, settings) {
         if (typeof scope.dispatchEvent !== 'function' || typeof scope.CustomEvent !== 'function') return;
         scope.dispatchEvent(new scope.CustomEvent(name, { detail: copy(settings) }));
@@ -256,6 +272,7 @@
         emit(LOADED_EVENT, state.settings);
         if (typeof scope.addEventListener === 'function') {
           scope.addEventListener('wheel', blockWheelZoom, { capture: true, passive: false });
+          scope.addEventListener('orlix:suite-settings-changed', followChange);
         }
         const doc = scope.document;
         if (doc && typeof doc.addEventListener === 'function') doc.addEventListener('click', openFromElement);
