@@ -195,3 +195,20 @@ test('the shell: an awaited submit keeps the dialog open on failure with its mes
   closer.click();
   assert.equal(await closed, null);
 });
+
+test('the question buttons come from the catalogs of the interface language when the lookup service is there', async () => {
+  const globals = domGlobals();
+  const scope = loadEditorScripts(['editor/assets/js/orlix-office/office-i18n.js', 'editor/assets/js/orlix-office/i18n.js',
+    'editor/assets/js/orlix-office/ui-dialogs.js'], globals);
+  const { document } = globals;
+  const shown = () => Array.from(document.querySelectorAll('button'), (button) => button.textContent.trim()).filter(Boolean);
+  for (const [locale, expected] of [['sl', ['Prekliči', 'V redu']], ['hr', ['Odustani', 'U redu']], ['en', ['Cancel', 'OK']]]) {
+    await scope.OrlixI18n.load(locale, { en: {} });
+    // The page says English: the catalogs of the loaded language still win.
+    document.documentElement.lang = 'en';
+    const answer = scope.OrlixUiDialogs.confirm('Sure?');
+    assert.deepEqual(shown(), expected, locale);
+    Array.from(document.querySelectorAll('button')).find((button) => button.textContent.trim() === expected[1]).click();
+    assert.equal(await answer, true, locale);
+  }
+});

@@ -263,7 +263,8 @@
           try {
             cleaned = owners.names({ firstName: parts.first.value, lastName: parts.last.value });
           } catch (failure) {
-            showError(failure.message);
+            showError(failure && failure.catalogKey && i18n && typeof i18n.tr === 'function'
+              ? i18n.tr(failure.catalogKey, failure.message) : failure.message);
             return;
           }
           finish({ firstName: cleaned.firstName, lastName: cleaned.lastName });

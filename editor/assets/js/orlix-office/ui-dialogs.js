@@ -7,7 +7,7 @@
 
   root.OrlixModules.define('OrlixUiDialogs', {
     version: '1.0.0',
-    optional: ['OrlixSettings'],
+    optional: ['OrlixSettings', 'OrlixI18n'],
     create(collaborators, scope) {
       const TEXTS = Object.freeze({
         en: { ok: 'OK', cancel: 'Cancel' },
@@ -43,6 +43,15 @@
         } catch (_) { /* settings not loaded yet */ }
         const system = scope.navigator ? scope.navigator.language : '';
         return dialogLanguage(page, settingsLanguage, system);
+      }
+
+      // OK and Cancel in the interface language: the catalogs when the lookup
+      // service is there, else the small table by the dialog language.
+      function buttonTexts() {
+        const i18n = collaborators.OrlixI18n;
+        const table = TEXTS[currentLanguage()];
+        if (!i18n || typeof i18n.tr !== 'function') return table;
+        return { ok: i18n.tr('dialogOk', table.ok), cancel: i18n.tr('dialogCancel', table.cancel) };
       }
 
       const label = (value, fallback) => (typeof value === 'string' && value ? value : fallback);
@@ -367,12 +376,12 @@
       }
 
       async function alert(message) {
-        const table = TEXTS[currentLanguage()];
+        const table = buttonTexts();
         await show({ message: text(message), buttons: [{ value: true, label: table.ok, primary: true, cancel: true }] });
       }
 
       async function confirm(message) {
-        const table = TEXTS[currentLanguage()];
+        const table = buttonTexts();
         const answer = await show({
           message: text(message),
           buttons: [
@@ -393,7 +402,7 @@
       // resolves with the entered text, or null when cancelled.
       async function prompt(first, value) {
         const opts = isObject(first) ? first : { text: first, value };
-        const table = TEXTS[currentLanguage()];
+        const table = buttonTexts();
         const answer = await show({
           title: text(opts.title),
           message: text(opts.text),
