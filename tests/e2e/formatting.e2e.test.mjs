@@ -4,7 +4,9 @@
 // being woken) and one Ctrl+Z takes it back; bold on a selection from page 3
 // to page 5 changes exactly that text; text typed right after Ctrl+B is an
 // undo step of its own; and the other formatting commands, from keys,
-// buttons and menus, over the same kind of selection.
+// buttons and menus, over the same kind of selection. In a one-paragraph
+// document: underline and strikethrough each add or take away their own line
+// only, on this editor's markup and on that of saved documents.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, startApp } from './harness.mjs';
@@ -251,6 +253,99 @@ describe('formatting a 50-page document with sleeping pages', () => {
       await app.keys(Key.Control, 'z');
       if (c.prepare) await app.keys(Key.Control, 'z');
       assert.ok(await app.run(() => window.__format.saved()) === original, 'undo restores the document');
+    });
+  }
+});
+
+// Underline and strikethrough are lines of their own: each command adds or
+// takes away its line only, over exactly the selected text, on markup this
+// editor writes and on markup of saved documents (u elements, the
+// text-decoration shorthand, both lines on one element). What the page shows
+// is read from the computed style of the text's elements up to the paragraph.
+describe('underline and strikethrough as separate lines', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installLiveReflowHelpers(app);
+    await app.run(formattingHelpers);
+    await app.run(() => {
+      // The text drawn with each line in paragraph "p", and the two buttons.
+      window.__lines = async () => {
+        await window.__orlixLive.frames(4);
+        const block = document.querySelector('#pageStack .page-content [data-doc-block-id="p"]');
+        const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+        const drawn = (node, line) => {
+          for (let element = node.parentElement; element && element !== block.parentElement; element = element.parentElement) {
+            if (getComputedStyle(element).textDecorationLine.includes(line)) return true;
+          }
+          return false;
+        };
+        let underline = '';
+        let strike = '';
+        let text = '';
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const data = node.data.replace(/\u200b/g, '');
+          text += data;
+          if (drawn(node, 'underline')) underline += data;
+          if (drawn(node, 'line-through')) strike += data;
+        }
+        const pressed = (id) => document.getElementById(id).getAttribute('aria-pressed') === 'true';
+        return { text, underline, strike, pressed: [pressed('homeUnderlineButton'), pressed('homeStrikethroughButton')] };
+      };
+      return true;
+    });
+  });
+  after(async () => { if (app) await app.close(); });
+
+  const p = (inner) => `<p data-doc-block-id="p">${inner}</p>`;
+  const U = (text) => `<span style="text-decoration-line: underline">${text}</span>`;
+  // select: [from, to] in the paragraph's text ("one two three": "two" is 4–7);
+  // then keys, a button, or text typed; what each line covers afterwards,
+  // and the buttons' pressed states [underline, strikethrough].
+  const CASES = [
+    { name: 'strikethrough on a word of underlined text keeps the underline', html: p(U('one two three')), select: [4, 7], button: 'homeStrikethroughButton',
+      underline: 'one two three', strike: 'two', pressed: [true, true] },
+    { name: 'strikethrough over an underlined word keeps its underline', html: p(`one ${U('two')} three`), select: [0, 13], button: 'homeStrikethroughButton',
+      underline: 'two', strike: 'one two three', pressed: [false, true] },
+    { name: 'Ctrl+U on one word of an underlined sentence takes it off that word only', html: p(U('one two three')), select: [4, 7], keys: [Key.Control, 'u'],
+      underline: 'one  three', strike: '', pressed: [false, false] },
+    { name: 'Ctrl+U on one word of a saved u element', html: p('<u>one two three</u>'), select: [4, 7], keys: [Key.Control, 'u'],
+      underline: 'one  three', strike: '', pressed: [false, false] },
+    { name: 'Ctrl+U on one word of a saved shorthand with both lines keeps the strike', html: p('<span style="text-decoration: underline line-through">one two three</span>'),
+      select: [4, 7], keys: [Key.Control, 'u'], underline: 'one  three', strike: 'one two three', pressed: [false, true] },
+    { name: 'strikethrough off one word of struck, underlined text', html: p(`<s>${U('one two three')}</s>`), select: [4, 7], button: 'homeStrikethroughButton',
+      underline: 'one two three', strike: 'one  three', pressed: [true, false] },
+    { name: 'Ctrl+U on struck text (saved shorthand) adds the underline', html: p('<span style="text-decoration: line-through">one two three</span>'),
+      select: [0, 7], keys: [Key.Control, 'u'], underline: 'one two', strike: 'one two three', pressed: [true, true] },
+    { name: 'a selection partly underlined is not pressed, and Ctrl+U underlines all of it', html: p(`one ${U('two')} three`), select: [0, 7],
+      before: [false, false], keys: [Key.Control, 'u'], underline: 'one two', strike: '', pressed: [true, false] },
+    { name: 'a selection running past the end of an underline is underlined throughout', html: p(`${U('one two')} three`), select: [4, 13], keys: [Key.Control, 'u'],
+      underline: 'one two three', strike: '', pressed: [true, false] },
+    { name: 'Ctrl+U over parts of two underlined runs takes it off just the selected part', html: p(`${U('one two')}${U(' three')}`), select: [4, 13], keys: [Key.Control, 'u'],
+      underline: 'one ', strike: '', pressed: [false, false] },
+    { name: 'Ctrl+U at a caret inside underlined text: the text typed next has no underline', html: p(U('one two three')), select: [7, 7], keys: [Key.Control, 'u'], type: 'X',
+      text: 'one twoX three', underline: 'one two three', strike: '' },
+  ];
+
+  for (const c of CASES) {
+    it(c.name, async () => {
+      await app.run((html) => window.__orlixLive.load(html), c.html);
+      await app.run(() => window.__orlixLive.frames(4));
+      assert.ok(await app.run((from, to) => window.__format.select('p', from, 'p', to), c.select[0], c.select[1]));
+      if (c.before) assert.deepEqual((await app.run(() => window.__lines())).pressed, c.before, 'pressed before');
+      if (c.keys) await app.keys(...c.keys);
+      if (c.button) await app.click(`#${c.button}`);
+      if (c.type) await app.keys(c.type);
+      const shown = await app.run(() => window.__lines());
+      assert.equal(shown.text, c.text || 'one two three', 'the text');
+      assert.deepEqual([shown.underline, shown.strike], [c.underline, c.strike], 'underlined and struck text');
+      if (c.pressed) assert.deepEqual(shown.pressed, c.pressed, 'pressed [underline, strikethrough]');
+      if (!c.type) {
+        // Saved and loaded again, the document shows the same.
+        await app.run(() => window.__orlixLive.load(window.__format.saved()));
+        const again = await app.run(() => window.__lines());
+        assert.deepEqual([again.underline, again.strike], [c.underline, c.strike], 'the same after loading the saved document');
+      }
     });
   }
 });
