@@ -128,8 +128,25 @@ describe('Ctrl+Enter and the Home Editing group, run for real', () => {
     await app.waitFor(() => document.querySelectorAll('#pageStack > section.doc-page').length === 2);
   });
 
+  // The scrolling box of the pages, its scroll position, and the position
+  // that brings page 2's top to the top of the box (as far as it can scroll).
+  const scroll = () => {
+    const page = document.querySelectorAll('#pageStack > section.doc-page')[1];
+    let area = page.parentElement;
+    while (area && !(area.scrollHeight > area.clientHeight && /auto|scroll/.test(getComputedStyle(area).overflowY))) area = area.parentElement;
+    const wanted = area.scrollTop + page.getBoundingClientRect().top - area.getBoundingClientRect().top;
+    return { top: area.scrollTop, wanted: Math.min(Math.round(wanted), area.scrollHeight - area.clientHeight) };
+  };
+
   it('Home ▸ Go To opens the page prompt, and Ctrl+Enter there submits it without a page break', async () => {
     await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 2);
+    await app.run(() => {
+      const page = document.querySelector('#pageStack > section.doc-page');
+      for (let area = page.parentElement; area; area = area.parentElement) area.scrollTop = 0;
+      return true;
+    });
+    const before = await app.run(scroll);
+    assert.ok(before.top === 0 && before.wanted > 0, `page 2 is below the top at first (${JSON.stringify(before)})`);
     await app.click('#ribbonTabHome');
     await app.click('#homeGoToButton');
     await app.waitFor(() => Boolean(document.querySelector('dialog[open] input')));
@@ -139,7 +156,8 @@ describe('Ctrl+Enter and the Home Editing group, run for real', () => {
     await app.waitFor(() => !document.querySelector('dialog[open]'));
     const after = await app.run(pages);
     assert.equal(after.texts.length, 2, 'no page break was inserted');
-    assert.equal(after.caretPage, 2, 'the caret went to page 2');
+    const moved = await app.run(scroll);
+    assert.ok(Math.abs(moved.top - before.wanted) <= 2, `the view went to page 2 (${JSON.stringify(moved)})`);
   });
 
   it('Home ▸ Select All selects the whole document', async () => {
