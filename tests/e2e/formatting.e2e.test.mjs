@@ -6,7 +6,8 @@
 // undo step of its own; and the other formatting commands, from keys,
 // buttons and menus, over the same kind of selection. In a one-paragraph
 // document: underline and strikethrough each add or take away their own line
-// only, on this editor's markup and on that of saved documents.
+// only, on this editor's markup and on that of saved documents; the text and
+// highlight colour buttons with their palettes.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, startApp } from './harness.mjs';
@@ -348,4 +349,79 @@ describe('underline and strikethrough as separate lines', () => {
       }
     });
   }
+});
+
+// The Home tab's colour buttons: a colour from the palette goes to exactly
+// the selected text, the main button repeats the last choice, "Automatic"
+// gives the text its default colour back and "No color" takes the highlight
+// off the selected word of a highlighted sentence only.
+describe('text and highlight colour from the Home palettes', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installLiveReflowHelpers(app);
+    await app.run(formattingHelpers);
+    await app.run(() => {
+      // Paragraph "p" as runs of [text, colour, painted background].
+      window.__paint = async () => {
+        await window.__orlixLive.frames(4);
+        const block = document.querySelector('#pageStack .page-content [data-doc-block-id="p"]');
+        const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+        const runs = [];
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const text = node.data.replace(/\u200b/g, '');
+          if (!text) continue;
+          let background = 'none';
+          for (let element = node.parentElement; element && element !== block.parentElement; element = element.parentElement) {
+            const value = getComputedStyle(element).backgroundColor;
+            if (value !== 'rgba(0, 0, 0, 0)' && value !== 'transparent') { background = value; break; }
+          }
+          const run = [text, getComputedStyle(node.parentElement).color, background];
+          const previous = runs.at(-1);
+          if (previous && previous[1] === run[1] && previous[2] === run[2]) previous[0] += text;
+          else runs.push(run);
+        }
+        return runs;
+      };
+      return true;
+    });
+    await app.run((html) => window.__orlixLive.load(html), '<p data-doc-block-id="p">one two three</p>');
+  });
+  after(async () => { if (app) await app.close(); });
+
+  const DEFAULT = 'rgb(17, 17, 17)';
+  const BLUE = 'rgb(31, 78, 157)';
+  const YELLOW = 'rgb(255, 255, 0)';
+  // Each step: a selection in "one two three", what is pressed, and the runs after it.
+  const STEPS = [
+    { select: [4, 7], open: 'homeFontColorButton', choose: '#1f4e9d',
+      runs: [['one ', DEFAULT, 'none'], ['two', BLUE, 'none'], [' three', DEFAULT, 'none']] },
+    { select: [8, 13], click: 'homeFontColorButton',
+      runs: [['one ', DEFAULT, 'none'], ['two', BLUE, 'none'], [' ', DEFAULT, 'none'], ['three', BLUE, 'none']] },
+    { select: [4, 7], open: 'homeFontColorButton', choose: 'auto',
+      runs: [['one two ', DEFAULT, 'none'], ['three', BLUE, 'none']] },
+    { select: [0, 13], click: 'homeHighlightButton',
+      runs: [['one two ', DEFAULT, YELLOW], ['three', BLUE, YELLOW]] },
+    { select: [4, 7], open: 'homeHighlightButton', choose: 'none',
+      runs: [['one ', DEFAULT, YELLOW], ['two', DEFAULT, 'none'], [' ', DEFAULT, YELLOW], ['three', BLUE, YELLOW]] },
+  ];
+
+  it('applies, repeats and takes away colours over exactly the selection, each an undo step', async () => {
+    const history = () => window.__format.history().filter((entry) => entry[0] === 'Formatting changed').length;
+    let steps = await app.run(history);
+    for (const [index, step] of STEPS.entries()) {
+      assert.ok(await app.run((from, to) => window.__format.select('p', from, 'p', to), step.select[0], step.select[1]));
+      if (step.click) await app.click(`#${step.click}`);
+      if (step.open) {
+        await app.click(`#${step.open}Opener`);
+        await app.click(`#${step.open}Menu [data-color="${step.choose}"]`);
+      }
+      assert.deepEqual(await app.run(() => window.__paint()), step.runs, `step ${index + 1}`);
+      const now = await app.run(history);
+      assert.equal(now, steps + 1, `step ${index + 1} is one undo step`);
+      steps = now;
+    }
+    // The main buttons show the last choices.
+    assert.deepEqual(await app.run(() => ['homeFontColorButton', 'homeHighlightButton'].map((id) => document.getElementById(id).dataset.color)), ['auto', 'none']);
+  });
 });

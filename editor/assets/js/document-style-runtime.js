@@ -599,6 +599,33 @@
           }
         }
 
+        // Cuts the outermost element between `span` and its block that passes
+        // `draws` at the span's ends, so that all it holds afterwards is the
+        // span's content (with copies of the elements in between); the parts
+        // before and after keep everything. Returns that element, or null.
+        function cutAround(span, block, draws) {
+          let top = null;
+          for (let element = span.parentNode; element && element !== block && element.nodeType === 1; element = element.parentNode) {
+            if (element.classList.contains('page-content')) break;
+            if (draws(element)) top = element;
+          }
+          if (!top) return null;
+          const d = top.ownerDocument;
+          const before = d.createRange();
+          before.setStart(top, 0);
+          before.setEndBefore(span);
+          const after = d.createRange();
+          after.setStartAfter(span);
+          after.setEnd(top, top.childNodes.length);
+          const head = top.cloneNode(false);
+          head.appendChild(before.extractContents());
+          const tail = top.cloneNode(false);
+          tail.appendChild(after.extractContents());
+          top.before(head);
+          top.after(tail);
+          return top;
+        }
+
         // Turns `line` on or off over one piece of a block.
         function toggleLine(piece, toggle, on) {
           const block = leafBlockOf(piece.startContainer);
@@ -610,37 +637,39 @@
           }
           // The piece in a span of its own (elements it covers in part are
           // cut at its ends), then the outermost ancestor drawing the line
-          // cut around it, so that everything inside that ancestor is the
-          // piece.
+          // cut around it.
           const span = wrapRange(piece, []);
-          let top = null;
-          for (let element = span.parentNode; element && element !== block && element.nodeType === 1; element = element.parentNode) {
-            if (element.classList.contains('page-content')) break;
-            if (drawsLine(element, toggle.line, toggle.tags)) top = element;
+          const holder = span.parentNode;
+          const top = cutAround(span, block, (element) => drawsLine(element, toggle.line, toggle.tags));
+          dropLineIn(top || span, toggle.line, toggle.tags, Boolean(top));
+          if (top && top.isConnected && top.localName === 'span' && !top.attributes.length) unwrap(top);
+          if (span.isConnected && !span.attributes.length) unwrap(span);
+          removeEmptyInlines(block || holder);
+        }
+
+        // "No color" as highlight over one piece: the background goes from the
+        // piece, from elements inside it and from the ancestors that paint it
+        // there (cut at the piece's ends); a background drawn by an ancestor
+        // would show through any value set below it.
+        const paintsBackground = (element) => {
+          const value = units.getInlineStyle(element, 'background-color');
+          return Boolean(value) && value !== 'transparent';
+        };
+
+        function removeHighlight(piece) {
+          const block = leafBlockOf(piece.startContainer);
+          const span = wrapRange(piece, []);
+          const holder = span.parentNode;
+          const top = cutAround(span, block, paintsBackground);
+          const cleared = top || span;
+          for (const element of [cleared, ...cleared.querySelectorAll('*')]) {
+            if (!units.getInlineStyle(element, 'background-color')) continue;
+            units.removeInlineStyle(element, 'background-color');
+            if (element !== cleared && element.localName === 'span' && !element.attributes.length) unwrap(element);
           }
-          if (top) {
-            const d = top.ownerDocument;
-            const before = d.createRange();
-            before.setStart(top, 0);
-            before.setEndBefore(span);
-            const after = d.createRange();
-            after.setStartAfter(span);
-            after.setEnd(top, top.childNodes.length);
-            const head = top.cloneNode(false);
-            head.appendChild(before.extractContents());
-            const tail = top.cloneNode(false);
-            tail.appendChild(after.extractContents());
-            top.before(head);
-            top.after(tail);
-            const middle = top.parentNode;
-            dropLineIn(top, toggle.line, toggle.tags, true);
-            if (span.isConnected && !span.attributes.length) unwrap(span);
-            removeEmptyInlines(block || middle);
-            return;
-          }
-          dropLineIn(span, toggle.line, toggle.tags, false);
-          unwrap(span);
-          if (block) removeEmptyInlines(block);
+          if (top && top.localName === 'span' && !top.attributes.length) unwrap(top);
+          if (span.isConnected && !span.attributes.length) unwrap(span);
+          removeEmptyInlines(block || holder);
         }
 
         // Removes formatting inside extracted content that the new wrapper replaces.
@@ -814,6 +843,10 @@
               const span = wrapRange(piece, [['font-size', pt(size)]]);
               stripNested(span, ['font-size'], []);
             }
+            return { changed: true, label: historyLabel('formatting') };
+          }
+          if (command === 'highlight' && (!value || value === 'transparent')) {
+            for (const piece of pieces) removeHighlight(piece);
             return { changed: true, label: historyLabel('formatting') };
           }
           if (!has(setters, command)) throw new Error(`Unknown formatting command: ${String(command)}`);
