@@ -3,7 +3,9 @@
 // height across tabs and one row of groups at 1024 px; its menus close on
 // Escape, on a press outside and when another opens, and mark the current
 // choice; tooltips name the command and its shortcut; Help ▸ About opens
-// the About box.
+// the About box. Run for real: Ctrl+Enter puts the text after the caret on
+// a new page, Home ▸ Go To (submitted with Ctrl+Enter, which inserts nothing
+// there) and Home ▸ Select All.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, startApp } from './harness.mjs';
@@ -89,6 +91,87 @@ describe('the keymap in the real engine', () => {
     } finally {
       await app.run(restore);
     }
+  });
+});
+
+describe('Ctrl+Enter and the Home Editing group, run for real', () => {
+  let app;
+  before(async () => { app = await startWithTwoParagraphs(); });
+  after(async () => { if (app) await app.close(); });
+
+  // The text of each page, and where the caret is (page number, text before it in its block).
+  const pages = () => {
+    const list = Array.from(document.querySelectorAll('#pageStack > section.doc-page'));
+    const selection = getSelection();
+    const node = selection.rangeCount ? selection.getRangeAt(0).startContainer : null;
+    const page = node ? (node.nodeType === 1 ? node : node.parentNode).closest('section.doc-page') : null;
+    return {
+      texts: list.map((item) => item.querySelector(':scope > .page-content').textContent.replace(/\u200b/g, '')),
+      caretPage: list.indexOf(page) + 1,
+    };
+  };
+
+  it('Ctrl+Enter in a paragraph moves the text after the caret to a new page, as one undo step', async () => {
+    await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 6);
+    await app.keys(Key.Control, Key.Enter);
+    await app.waitFor(() => document.querySelectorAll('#pageStack > section.doc-page').length === 2);
+    const after = await app.run(pages);
+    assert.deepEqual(after.texts, ['alpha ', 'betagamma delta']);
+    assert.equal(after.caretPage, 2, 'the caret is at the start of the new page');
+    const saved = await app.run(() => window.__edit.saved());
+    assert.equal((saved.match(/<hr[^>]*class="[^"]*page-break/g) || []).length, 1, 'one page break in the saved document');
+    assert.deepEqual((await app.run(() => window.__edit.history())).at(-1), ['Page break inserted', true]);
+    await app.keys(Key.Control, 'z');
+    await app.waitFor(() => document.querySelectorAll('#pageStack > section.doc-page').length === 1);
+    assert.deepEqual((await app.run(pages)).texts, ['alpha betagamma delta']);
+    await app.keys(Key.Control, 'y');
+    await app.waitFor(() => document.querySelectorAll('#pageStack > section.doc-page').length === 2);
+  });
+
+  // The scrolling box of the pages, its scroll position, and the position
+  // that brings page 2's top to the top of the box (as far as it can scroll).
+  const scroll = () => {
+    const page = document.querySelectorAll('#pageStack > section.doc-page')[1];
+    let area = page.parentElement;
+    while (area && !(area.scrollHeight > area.clientHeight && /auto|scroll/.test(getComputedStyle(area).overflowY))) area = area.parentElement;
+    const wanted = area.scrollTop + page.getBoundingClientRect().top - area.getBoundingClientRect().top;
+    return { top: area.scrollTop, wanted: Math.min(Math.round(wanted), area.scrollHeight - area.clientHeight) };
+  };
+
+  it('Home ▸ Go To opens the page prompt, and Ctrl+Enter there submits it without a page break', async () => {
+    await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 2);
+    await app.run(() => {
+      const page = document.querySelector('#pageStack > section.doc-page');
+      for (let area = page.parentElement; area; area = area.parentElement) area.scrollTop = 0;
+      return true;
+    });
+    const before = await app.run(scroll);
+    assert.ok(before.top === 0 && before.wanted > 0, `page 2 is below the top at first (${JSON.stringify(before)})`);
+    await app.click('#ribbonTabHome');
+    await app.click('#homeGoToButton');
+    await app.waitFor(() => Boolean(document.querySelector('dialog[open] input')));
+    await app.run(() => { document.querySelector('dialog[open] input').select(); return true; });
+    await app.keys('2');
+    await app.keys(Key.Control, Key.Enter);
+    await app.waitFor(() => !document.querySelector('dialog[open]'));
+    const after = await app.run(pages);
+    assert.equal(after.texts.length, 2, 'no page break was inserted');
+    const moved = await app.run(scroll);
+    assert.ok(Math.abs(moved.top - before.wanted) <= 2, `the view went to page 2 (${JSON.stringify(moved)})`);
+  });
+
+  it('Home ▸ Select All selects the whole document', async () => {
+    await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 2);
+    await app.click('#homeSelectAllButton');
+    const held = await app.run(() => {
+      const range = window.OrlixDocumentProfile.selection().currentRange();
+      const list = Array.from(document.querySelectorAll('#pageStack > section.doc-page'));
+      const pageOf = (node) => list.indexOf((node.nodeType === 1 ? node : node.parentNode).closest('section.doc-page')) + 1;
+      return { from: pageOf(range.startContainer), to: pageOf(range.endContainer), text: range.toString().replace(/\u200b/g, '') };
+    });
+    assert.deepEqual([held.from, held.to], [1, 2]);
+    assert.match(held.text, /^alpha /);
+    assert.match(held.text, /gamma delta$/);
   });
 });
 

@@ -4,7 +4,10 @@
 // being woken) and one Ctrl+Z takes it back; bold on a selection from page 3
 // to page 5 changes exactly that text; text typed right after Ctrl+B is an
 // undo step of its own; and the other formatting commands, from keys,
-// buttons and menus, over the same kind of selection.
+// buttons and menus, over the same kind of selection. In a one-paragraph
+// document: underline and strikethrough each add or take away their own line
+// only, on this editor's markup and on that of saved documents; the text and
+// highlight colour buttons with their palettes.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, startApp } from './harness.mjs';
@@ -253,4 +256,172 @@ describe('formatting a 50-page document with sleeping pages', () => {
       assert.ok(await app.run(() => window.__format.saved()) === original, 'undo restores the document');
     });
   }
+});
+
+// Underline and strikethrough are lines of their own: each command adds or
+// takes away its line only, over exactly the selected text, on markup this
+// editor writes and on markup of saved documents (u elements, the
+// text-decoration shorthand, both lines on one element). What the page shows
+// is read from the computed style of the text's elements up to the paragraph.
+describe('underline and strikethrough as separate lines', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installLiveReflowHelpers(app);
+    await app.run(formattingHelpers);
+    await app.run(() => {
+      // The text drawn with each line in paragraph "p", and the two buttons.
+      window.__lines = async () => {
+        await window.__orlixLive.frames(4);
+        const block = document.querySelector('#pageStack .page-content [data-doc-block-id="p"]');
+        const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+        const drawn = (node, line) => {
+          for (let element = node.parentElement; element && element !== block.parentElement; element = element.parentElement) {
+            if (getComputedStyle(element).textDecorationLine.includes(line)) return true;
+          }
+          return false;
+        };
+        let underline = '';
+        let strike = '';
+        let text = '';
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const data = node.data.replace(/\u200b/g, '');
+          text += data;
+          if (drawn(node, 'underline')) underline += data;
+          if (drawn(node, 'line-through')) strike += data;
+        }
+        const pressed = (id) => document.getElementById(id).getAttribute('aria-pressed') === 'true';
+        return { text, underline, strike, pressed: [pressed('homeUnderlineButton'), pressed('homeStrikethroughButton')] };
+      };
+      return true;
+    });
+  });
+  after(async () => { if (app) await app.close(); });
+
+  const p = (inner) => `<p data-doc-block-id="p">${inner}</p>`;
+  const U = (text) => `<span style="text-decoration-line: underline">${text}</span>`;
+  // select: [from, to] in the paragraph's text ("one two three": "two" is 4–7);
+  // then keys, a button, or text typed; what each line covers afterwards,
+  // and the buttons' pressed states [underline, strikethrough].
+  const CASES = [
+    { name: 'strikethrough on a word of underlined text keeps the underline', html: p(U('one two three')), select: [4, 7], button: 'homeStrikethroughButton',
+      underline: 'one two three', strike: 'two', pressed: [true, true] },
+    { name: 'strikethrough over an underlined word keeps its underline', html: p(`one ${U('two')} three`), select: [0, 13], button: 'homeStrikethroughButton',
+      underline: 'two', strike: 'one two three', pressed: [false, true] },
+    { name: 'Ctrl+U on one word of an underlined sentence takes it off that word only', html: p(U('one two three')), select: [4, 7], keys: [Key.Control, 'u'],
+      underline: 'one  three', strike: '', pressed: [false, false] },
+    { name: 'Ctrl+U on one word of a saved u element', html: p('<u>one two three</u>'), select: [4, 7], keys: [Key.Control, 'u'],
+      underline: 'one  three', strike: '', pressed: [false, false] },
+    { name: 'Ctrl+U on one word of a saved shorthand with both lines keeps the strike', html: p('<span style="text-decoration: underline line-through">one two three</span>'),
+      select: [4, 7], keys: [Key.Control, 'u'], underline: 'one  three', strike: 'one two three', pressed: [false, true] },
+    { name: 'strikethrough off one word of struck, underlined text', html: p(`<s>${U('one two three')}</s>`), select: [4, 7], button: 'homeStrikethroughButton',
+      underline: 'one two three', strike: 'one  three', pressed: [true, false] },
+    { name: 'Ctrl+U on struck text (saved shorthand) adds the underline', html: p('<span style="text-decoration: line-through">one two three</span>'),
+      select: [0, 7], keys: [Key.Control, 'u'], underline: 'one two', strike: 'one two three', pressed: [true, true] },
+    { name: 'a selection partly underlined is not pressed, and Ctrl+U underlines all of it', html: p(`one ${U('two')} three`), select: [0, 7],
+      before: [false, false], keys: [Key.Control, 'u'], underline: 'one two', strike: '', pressed: [true, false] },
+    { name: 'a selection running past the end of an underline is underlined throughout', html: p(`${U('one two')} three`), select: [4, 13], keys: [Key.Control, 'u'],
+      underline: 'one two three', strike: '', pressed: [true, false] },
+    { name: 'Ctrl+U over parts of two underlined runs takes it off just the selected part', html: p(`${U('one two')}${U(' three')}`), select: [4, 13], keys: [Key.Control, 'u'],
+      underline: 'one ', strike: '', pressed: [false, false] },
+    { name: 'Ctrl+U at a caret inside underlined text: the text typed next has no underline', html: p(U('one two three')), select: [7, 7], keys: [Key.Control, 'u'], type: 'X',
+      text: 'one twoX three', underline: 'one two three', strike: '' },
+  ];
+
+  for (const c of CASES) {
+    it(c.name, async () => {
+      await app.run((html) => window.__orlixLive.load(html), c.html);
+      await app.run(() => window.__orlixLive.frames(4));
+      assert.ok(await app.run((from, to) => window.__format.select('p', from, 'p', to), c.select[0], c.select[1]));
+      if (c.before) assert.deepEqual((await app.run(() => window.__lines())).pressed, c.before, 'pressed before');
+      if (c.keys) await app.keys(...c.keys);
+      if (c.button) await app.click(`#${c.button}`);
+      if (c.type) await app.keys(c.type);
+      const shown = await app.run(() => window.__lines());
+      assert.equal(shown.text, c.text || 'one two three', 'the text');
+      assert.deepEqual([shown.underline, shown.strike], [c.underline, c.strike], 'underlined and struck text');
+      if (c.pressed) assert.deepEqual(shown.pressed, c.pressed, 'pressed [underline, strikethrough]');
+      if (!c.type) {
+        // Saved and loaded again, the document shows the same.
+        await app.run(() => window.__orlixLive.load(window.__format.saved()));
+        const again = await app.run(() => window.__lines());
+        assert.deepEqual([again.underline, again.strike], [c.underline, c.strike], 'the same after loading the saved document');
+      }
+    });
+  }
+});
+
+// The Home tab's colour buttons: a colour from the palette goes to exactly
+// the selected text, the main button repeats the last choice, "Automatic"
+// gives the text its default colour back and "No color" takes the highlight
+// off the selected word of a highlighted sentence only.
+describe('text and highlight colour from the Home palettes', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installLiveReflowHelpers(app);
+    await app.run(formattingHelpers);
+    await app.run(() => {
+      // Paragraph "p" as runs of [text, colour, painted background].
+      window.__paint = async () => {
+        await window.__orlixLive.frames(4);
+        const block = document.querySelector('#pageStack .page-content [data-doc-block-id="p"]');
+        const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+        const runs = [];
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const text = node.data.replace(/\u200b/g, '');
+          if (!text) continue;
+          let background = 'none';
+          for (let element = node.parentElement; element && element !== block.parentElement; element = element.parentElement) {
+            const value = getComputedStyle(element).backgroundColor;
+            if (value !== 'rgba(0, 0, 0, 0)' && value !== 'transparent') { background = value; break; }
+          }
+          const run = [text, getComputedStyle(node.parentElement).color, background];
+          const previous = runs.at(-1);
+          if (previous && previous[1] === run[1] && previous[2] === run[2]) previous[0] += text;
+          else runs.push(run);
+        }
+        return runs;
+      };
+      return true;
+    });
+    await app.run((html) => window.__orlixLive.load(html), '<p data-doc-block-id="p">one two three</p>');
+  });
+  after(async () => { if (app) await app.close(); });
+
+  const DEFAULT = 'rgb(17, 17, 17)';
+  const BLUE = 'rgb(31, 78, 157)';
+  const YELLOW = 'rgb(255, 255, 0)';
+  // Each step: a selection in "one two three", what is pressed, and the runs after it.
+  const STEPS = [
+    { select: [4, 7], open: 'homeFontColorButton', choose: '#1f4e9d',
+      runs: [['one ', DEFAULT, 'none'], ['two', BLUE, 'none'], [' three', DEFAULT, 'none']] },
+    { select: [8, 13], click: 'homeFontColorButton',
+      runs: [['one ', DEFAULT, 'none'], ['two', BLUE, 'none'], [' ', DEFAULT, 'none'], ['three', BLUE, 'none']] },
+    { select: [4, 7], open: 'homeFontColorButton', choose: 'auto',
+      runs: [['one two ', DEFAULT, 'none'], ['three', BLUE, 'none']] },
+    { select: [0, 13], click: 'homeHighlightButton',
+      runs: [['one two ', DEFAULT, YELLOW], ['three', BLUE, YELLOW]] },
+    { select: [4, 7], open: 'homeHighlightButton', choose: 'none',
+      runs: [['one ', DEFAULT, YELLOW], ['two', DEFAULT, 'none'], [' ', DEFAULT, YELLOW], ['three', BLUE, YELLOW]] },
+  ];
+
+  it('applies, repeats and takes away colours over exactly the selection, each an undo step', async () => {
+    const history = () => window.__format.history().filter((entry) => entry[0] === 'Formatting changed').length;
+    let steps = await app.run(history);
+    for (const [index, step] of STEPS.entries()) {
+      assert.ok(await app.run((from, to) => window.__format.select('p', from, 'p', to), step.select[0], step.select[1]));
+      if (step.click) await app.click(`#${step.click}`);
+      if (step.open) {
+        await app.click(`#${step.open}Opener`);
+        await app.click(`#${step.open}Menu [data-color="${step.choose}"]`);
+      }
+      assert.deepEqual(await app.run(() => window.__paint()), step.runs, `step ${index + 1}`);
+      const now = await app.run(history);
+      assert.equal(now, steps + 1, `step ${index + 1} is one undo step`);
+      steps = now;
+    }
+    // The main buttons show the last choices.
+    assert.deepEqual(await app.run(() => ['homeFontColorButton', 'homeHighlightButton'].map((id) => document.getElementById(id).dataset.color)), ['auto', 'none']);
+  });
 });

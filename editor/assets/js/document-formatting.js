@@ -260,9 +260,76 @@
         placeCaret(parent, wrapper.isConnected ? index : index - 1);
       }
 
+      // Underline and strikethrough at a caret inside text that has the
+      // line: a decoration drawn by an ancestor cannot be switched off below
+      // it, so the wrappers drawing it are cut at the caret and the text
+      // typed next goes between the halves, in copies of those wrappers
+      // without the line (their other formatting stays).
+      const LINE_TAGS = Object.freeze({ underline: ['u'], strikethrough: ['s', 'strike'] });
+      const LINE_OF = Object.freeze({ underline: 'underline', strikethrough: 'line-through' });
+
+      function drawsLine(element, command) {
+        if (LINE_TAGS[command].includes(element.localName)) return true;
+        return String(element.style ? element.style.textDecorationLine : '').split(/\s+/).includes(LINE_OF[command]);
+      }
+
+      function withoutLine(element, command) {
+        let copy = element.cloneNode(false);
+        if (LINE_TAGS[command].includes(copy.localName)) {
+          const span = doc().createElement('span');
+          for (const attribute of Array.from(copy.attributes)) span.setAttribute(attribute.name, attribute.value);
+          copy = span;
+        }
+        copy.removeAttribute('data-orlix-typing');
+        const rest = String(copy.style.textDecorationLine || '').split(/\s+/)
+          .filter((word) => ['underline', 'overline', 'line-through'].includes(word) && word !== LINE_OF[command]);
+        copy.style.removeProperty('text-decoration');
+        copy.style.removeProperty('text-decoration-line');
+        if (rest.length) copy.style.setProperty('text-decoration-line', rest.join(' '));
+        if (!copy.getAttribute('style')) copy.removeAttribute('style');
+        return copy;
+      }
+
+      function leaveLineAtCaret(command, range) {
+        const start = elementOf(range.startContainer);
+        const stop = start.closest('p,h1,h2,h3,h4,h5,h6,blockquote,li,td,th,pre');
+        const chain = [];
+        let reach = 0;
+        for (let current = start; current && current !== stop && current.closest && current.closest(`.page-content,${HEADER_EDIT}`); current = current.parentNode) {
+          if (current.classList.contains('page-content')) break;
+          chain.push(current);
+          if (drawsLine(current, command)) reach = chain.length;
+        }
+        if (!reach) return false;
+        const wrappers = chain.slice(0, reach);
+        const outer = wrappers[wrappers.length - 1];
+        const rest = doc().createRange();
+        rest.setStart(range.startContainer, range.startOffset);
+        rest.setEnd(outer, outer.childNodes.length);
+        const tail = outer.cloneNode(false);
+        tail.removeAttribute('data-orlix-typing');
+        tail.appendChild(rest.extractContents());
+        const hasText = (element) => Boolean((element.textContent || '').replace(/\u200b/g, ''));
+        const typing = doc().createElement('span');
+        typing.setAttribute('data-orlix-typing', '1');
+        typing.textContent = ZWSP;
+        let inner = typing;
+        for (const wrapper of wrappers) {
+          const copy = withoutLine(wrapper, command);
+          copy.appendChild(inner);
+          inner = copy;
+        }
+        outer.after(inner);
+        if (hasText(tail)) inner.after(tail);
+        if (!hasText(outer)) outer.remove();
+        placeCaret(typing.firstChild, 1);
+        return true;
+      }
+
       // A command at a collapsed caret: the text typed next gets it.
       function formatAtCaret(command, value, range) {
         if (command === 'clearFormatting' || command === 'changeCase') return false;
+        if (LINE_TAGS[command] && stateAt(range.startContainer)[command] && leaveLineAtCaret(command, range)) return true;
         if (command === 'subscript' || command === 'superscript') {
           const kind = command === 'subscript' ? 'sub' : 'super';
           const other = kind === 'sub' ? 'super' : 'sub';

@@ -1,7 +1,8 @@
 // The Home tab's area: the font and style operations its commands run
 // (formatting, styles, heading numbering), the formatting at the caret the
-// buttons show, and its widgets — the font family picker, the font size field
-// and the quick style gallery — plus the "More styles" entries. Operations run
+// buttons show, and its widgets — the font family picker, the font size field,
+// the text and highlight colour buttons with their palettes and the quick
+// style gallery — plus the "More styles" entries. Operations run
 // on the selection's per-block pieces through the style runtime, or inside an
 // open header or footer edit, and each change is one undo step with its label.
 (function (root) {
@@ -10,6 +11,26 @@
   const QUICK_STYLES = Object.freeze(['normal', 'title', 'heading1', 'heading2', 'heading3']);
   const TOGGLES = Object.freeze(['bold', 'italic', 'underline', 'strikethrough', 'subscript', 'superscript']);
   const NO_MORE_STYLES = 'No additional styles';
+  // The palettes of the two colour buttons: the keyword entry first
+  // ("Automatic" text colour, "No color" highlight), then named colours;
+  // `start` is what the main button applies before a colour was chosen.
+  const COLOR_PALETTES = Object.freeze({
+    'format.color': Object.freeze({
+      glyph: 'A', start: '#c00000', keywordShows: '#111111', keyword: Object.freeze(['auto', 'menuColorAutomatic', 'Automatic']),
+      colors: Object.freeze([
+        ['#000000', 'uiColorBlack', 'Black'], ['#c00000', 'uiColorRed', 'Red'], ['#e36c09', 'uiColorOrange', 'Orange'],
+        ['#00843d', 'uiColorGreen', 'Green'], ['#1f4e9d', 'uiColorBlue', 'Blue'], ['#7030a0', 'uiColorPurple', 'Purple'],
+        ['#595959', 'uiColorGray', 'Gray'],
+      ]),
+    }),
+    'format.highlight': Object.freeze({
+      glyph: 'ab', start: '#ffff00', keywordShows: 'transparent', keyword: Object.freeze(['none', 'menuColorNone', 'No color']),
+      colors: Object.freeze([
+        ['#ffff00', 'uiColorYellow', 'Yellow'], ['#00ff00', 'uiColorBrightGreen', 'Bright green'], ['#00ffff', 'uiColorTurquoise', 'Turquoise'],
+        ['#ff00ff', 'uiColorPink', 'Pink'], ['#d9d9d9', 'uiColorLightGray', 'Light gray'],
+      ]),
+    }),
+  });
   root.OrlixModules.define('OrlixDocumentHomeRibbonUI', {
     version: '1.0.0',
     needs: ['OrlixDocumentStyles', 'OrlixDocumentEditCommit', 'OrlixDocumentFormatting', 'OrlixDocumentModel',
@@ -405,6 +426,111 @@
         return Boolean(m && m.outlineNumbering && m.outlineNumbering.enabled);
       };
 
+      // ---- text and highlight colour ----
+
+      // A colour button: the main part applies the choice made last (the bar
+      // under its glyph shows it), the arrow opens the palette.
+      function colorPickerWidget(item) {
+        const palette = COLOR_PALETTES[item.command];
+        if (!palette) throw new TypeError(`A colour button runs format.color or format.highlight, got ${String(item.command)}`);
+        let last = palette.start;
+        const label = () => context.commands().label(item.command);
+        const wrapper = doc().createElement('span');
+        wrapper.className = 'home-color-button ribbon-popup-owner';
+        const list = doc().createElement('div');
+        list.className = 'ribbon-menu-list home-color-list';
+        list.id = `${item.id}Menu`;
+        list.setAttribute('role', 'menu');
+        list.hidden = true;
+        const close = () => {
+          list.hidden = true;
+          opener.setAttribute('aria-expanded', 'false');
+        };
+        const showLast = () => {
+          main.style.setProperty('--home-color', last === palette.keyword[0] ? palette.keywordShows : last);
+          main.dataset.color = last;
+        };
+        const choose = (value) => {
+          close();
+          last = value;
+          showLast();
+          run(item.command, value);
+        };
+        const main = tools.button({ id: item.id, size: 'small', glyph: palette.glyph, glyphClass: 'home-color-glyph' }, label(), () => {
+          tools.closeMenus();
+          run(item.command, last);
+        });
+        main.dataset.command = item.command;
+        const opener = tools.button({ id: `${item.id}Opener`, size: 'small' }, label(), () => {
+          if (!list.hidden) {
+            close();
+            return;
+          }
+          tools.closeMenus();
+          const entry = (value, text, swatch) => {
+            const choice = doc().createElement('button');
+            choice.type = 'button';
+            choice.className = 'ribbon-menu-item home-color-choice';
+            choice.setAttribute('role', 'menuitemradio');
+            choice.setAttribute('aria-checked', String(value === last));
+            choice.dataset.color = value;
+            const chip = doc().createElement('span');
+            chip.className = 'home-color-chip';
+            chip.style.background = swatch;
+            chip.setAttribute('aria-hidden', 'true');
+            const name = doc().createElement('span');
+            name.className = 'ribbon-menu-label';
+            name.textContent = text;
+            choice.append(chip, name);
+            tools.keepCaret(choice);
+            choice.addEventListener('click', () => choose(value));
+            return choice;
+          };
+          list.replaceChildren(
+            entry(palette.keyword[0], tr(palette.keyword[1], palette.keyword[2]), palette.keywordShows),
+            ...palette.colors.map(([value, key, fallback]) => entry(value, tr(key, fallback), value)),
+          );
+          list.hidden = false;
+          tools.placeUnder(list, main);
+          opener.setAttribute('aria-expanded', 'true');
+          const current = list.querySelector('[aria-checked="true"]') || list.querySelector('button');
+          if (current) current.focus({ preventScroll: true });
+        });
+        opener.classList.add('has-menu', 'home-color-opener');
+        opener.setAttribute('aria-haspopup', 'menu');
+        opener.setAttribute('aria-expanded', 'false');
+        opener.setAttribute('aria-controls', list.id);
+        list.addEventListener('keydown', (event) => {
+          const items = Array.from(list.querySelectorAll('button'));
+          const at = items.indexOf(doc().activeElement);
+          if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+            event.preventDefault();
+            items[(at + (event.key === 'ArrowDown' ? 1 : -1) + items.length) % items.length].focus();
+          } else if (event.key === 'Escape') {
+            event.preventDefault();
+            event.stopPropagation();
+            close();
+            opener.focus({ preventScroll: true });
+          }
+        });
+        labelled(() => {
+          const text = label();
+          main.relabel(text);
+          main.title = tools.tooltip(text, item.command);
+          opener.relabel(text);
+          opener.title = text;
+          list.setAttribute('aria-label', text);
+        });
+        tools.registerPopup({
+          isOpen: () => !list.hidden,
+          close,
+          contains: (node) => Boolean(node) && (wrapper.contains(node) || list.contains(node)),
+        });
+        showLast();
+        wrapper.append(main, opener, list);
+        return { element: wrapper };
+      }
+
       function mount(editor) {
         if (!editor || typeof editor.ribbon !== 'function') throw new TypeError('The Home tab needs the editor context.');
         if (context) return false;
@@ -417,6 +543,7 @@
         ribbon.defineWidget('fontFamily', withTools(fontFamilyWidget));
         ribbon.defineWidget('fontSize', withTools(fontSizeWidget));
         ribbon.defineWidget('styleGallery', withTools(styleGalleryWidget));
+        ribbon.defineWidget('colorPicker', withTools(colorPickerWidget));
         ribbon.defineEntries('moreStyles', moreStyles);
         if (typeof scope.addEventListener === 'function') {
           scope.addEventListener('orlix:locale-changed', () => {

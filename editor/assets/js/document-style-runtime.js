@@ -550,6 +550,128 @@
           element.remove();
         }
 
+        // ---- decoration lines ----
+        // Underline and strikethrough are separate lines of text-decoration:
+        // an element may draw both, and a line drawn by an ancestor reaches
+        // every descendant (a child cannot switch it off). So a line is taken
+        // off a piece by taking it off the elements that draw it there, the
+        // ancestors cut at the piece's ends first; other lines stay.
+        const LINE_WORDS = ['underline', 'overline', 'line-through', 'blink'];
+        const LINE_PROPERTIES = ['text-decoration-line', 'text-decoration'];
+
+        // Whether an element draws `line` itself: by its tag or its inline
+        // style (saved documents write either property).
+        function drawsLine(element, line, tags) {
+          if (!element || element.nodeType !== 1) return false;
+          if (tags.includes(element.localName)) return true;
+          return LINE_PROPERTIES.some((property) => units.getInlineStyle(element, property).split(/\s+/).includes(line));
+        }
+
+        // Takes `line` off one element; its other lines (and the shorthand's
+        // style and colour while a line is left) stay. A u, s or strike
+        // element drawing that line becomes a span with the same attributes.
+        // Returns the element now in its place.
+        function dropLine(element, line, tags) {
+          for (const property of LINE_PROPERTIES) {
+            const tokens = units.getInlineStyle(element, property).split(/\s+/).filter(Boolean);
+            if (!tokens.includes(line)) continue;
+            const rest = tokens.filter((token) => token !== line);
+            if (rest.some((token) => LINE_WORDS.includes(token))) units.setInlineStyle(element, property, rest.join(' '));
+            else units.removeInlineStyle(element, property);
+          }
+          if (!tags.includes(element.localName)) return element;
+          const span = element.ownerDocument.createElement('span');
+          for (const attribute of Array.from(element.attributes)) span.setAttribute(attribute.name, attribute.value);
+          while (element.firstChild) span.appendChild(element.firstChild);
+          element.replaceWith(span);
+          return span;
+        }
+
+        // `line` off every element of a subtree (the root included when asked);
+        // spans left without attributes are unwrapped.
+        function dropLineIn(rootElement, line, tags, withRoot) {
+          const elements = Array.from(rootElement.querySelectorAll('*'));
+          if (withRoot) elements.unshift(rootElement);
+          for (const element of elements) {
+            if (!drawsLine(element, line, tags)) continue;
+            const now = dropLine(element, line, tags);
+            if (now !== rootElement && now.localName === 'span' && !now.attributes.length) unwrap(now);
+          }
+        }
+
+        // Cuts the outermost element between `span` and its block that passes
+        // `draws` at the span's ends, so that all it holds afterwards is the
+        // span's content (with copies of the elements in between); the parts
+        // before and after keep everything. Returns that element, or null.
+        function cutAround(span, block, draws) {
+          let top = null;
+          for (let element = span.parentNode; element && element !== block && element.nodeType === 1; element = element.parentNode) {
+            if (element.classList.contains('page-content')) break;
+            if (draws(element)) top = element;
+          }
+          if (!top) return null;
+          const d = top.ownerDocument;
+          const before = d.createRange();
+          before.setStart(top, 0);
+          before.setEndBefore(span);
+          const after = d.createRange();
+          after.setStartAfter(span);
+          after.setEnd(top, top.childNodes.length);
+          const head = top.cloneNode(false);
+          head.appendChild(before.extractContents());
+          const tail = top.cloneNode(false);
+          tail.appendChild(after.extractContents());
+          top.before(head);
+          top.after(tail);
+          return top;
+        }
+
+        // Turns `line` on or off over one piece of a block.
+        function toggleLine(piece, toggle, on) {
+          const block = leafBlockOf(piece.startContainer);
+          if (on) {
+            const span = wrapRange(piece, [[toggle.property, toggle.line]]);
+            dropLineIn(span, toggle.line, toggle.tags, false);
+            if (block) removeEmptyInlines(block);
+            return;
+          }
+          // The piece in a span of its own (elements it covers in part are
+          // cut at its ends), then the outermost ancestor drawing the line
+          // cut around it.
+          const span = wrapRange(piece, []);
+          const holder = span.parentNode;
+          const top = cutAround(span, block, (element) => drawsLine(element, toggle.line, toggle.tags));
+          dropLineIn(top || span, toggle.line, toggle.tags, Boolean(top));
+          if (top && top.isConnected && top.localName === 'span' && !top.attributes.length) unwrap(top);
+          if (span.isConnected && !span.attributes.length) unwrap(span);
+          removeEmptyInlines(block || holder);
+        }
+
+        // "No color" as highlight over one piece: the background goes from the
+        // piece, from elements inside it and from the ancestors that paint it
+        // there (cut at the piece's ends); a background drawn by an ancestor
+        // would show through any value set below it.
+        const paintsBackground = (element) => {
+          const value = units.getInlineStyle(element, 'background-color');
+          return Boolean(value) && value !== 'transparent';
+        };
+
+        function removeHighlight(piece) {
+          const block = leafBlockOf(piece.startContainer);
+          const span = wrapRange(piece, []);
+          const holder = span.parentNode;
+          const top = cutAround(span, block, paintsBackground);
+          const cleared = top || span;
+          for (const element of [cleared, ...cleared.querySelectorAll('*')]) {
+            if (!units.getInlineStyle(element, 'background-color')) continue;
+            units.removeInlineStyle(element, 'background-color');
+            if (element !== cleared && element.localName === 'span' && !element.attributes.length) unwrap(element);
+          }
+          if (top && top.localName === 'span' && !top.attributes.length) unwrap(top);
+          if (span.isConnected && !span.attributes.length) unwrap(span);
+          removeEmptyInlines(block || holder);
+        }
+
         // Removes formatting inside extracted content that the new wrapper replaces.
         function stripNested(fragment, properties, tags) {
           for (const element of Array.from(fragment.querySelectorAll('*'))) {
@@ -681,6 +803,10 @@
             const toggle = TOGGLES[command];
             const off = typeof options.off === 'boolean' ? options.off : coverage(command, pieces);
             for (const piece of pieces) {
+              if (toggle.line) {
+                toggleLine(piece, toggle, !off);
+                continue;
+              }
               const fragmentProps = [toggle.property];
               const declarations = [[toggle.property, off ? toggle.off : toggle.on]];
               const extra = {};
@@ -717,6 +843,10 @@
               const span = wrapRange(piece, [['font-size', pt(size)]]);
               stripNested(span, ['font-size'], []);
             }
+            return { changed: true, label: historyLabel('formatting') };
+          }
+          if (command === 'highlight' && (!value || value === 'transparent')) {
+            for (const piece of pieces) removeHighlight(piece);
             return { changed: true, label: historyLabel('formatting') };
           }
           if (!has(setters, command)) throw new Error(`Unknown formatting command: ${String(command)}`);

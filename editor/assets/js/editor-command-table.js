@@ -24,6 +24,13 @@
     create({ OrlixModules: modules }) {
       const { describe } = modules;
 
+      // A colour choice: "#rrggbb", or the palette's keyword ("auto" for the
+      // text colour, "none" for the highlight) that stands for `keywordValue`.
+      const colorChoice = (color, keyword, keywordValue) => {
+        if (color === keyword) return keywordValue;
+        if (typeof color === 'string' && /^#[0-9a-f]{6}$/i.test(color)) return color.toLowerCase();
+        throw new RangeError(`A colour is "#rrggbb" or ${describe(keyword)}, got ${describe(color)}`);
+      };
       const area = (editor, name) => editor.area(name);
       const has = (editor, name) => editor.hasArea(name);
       const session = (editor) => editor.session();
@@ -97,6 +104,10 @@
             if (!Number.isFinite(value) || value <= 0) throw new RangeError(`A font size is a positive number of points, got ${describe(size)}`);
             return formatting(e).format('fontSize', Math.min(288, Math.max(6, value)));
           } },
+        { id: 'format.color', label: 'commandFormatColor', fallback: 'Font color',
+          run: (e, color) => formatting(e).format('color', colorChoice(color, 'auto', '#111111')) },
+        { id: 'format.highlight', label: 'commandFormatHighlight', fallback: 'Highlight color',
+          run: (e, color) => formatting(e).format('highlight', colorChoice(color, 'none', 'transparent')) },
         { id: 'format.grow', label: 'commandFormatGrow', fallback: 'Increase font size', run: (e) => formatting(e).format('grow') },
         { id: 'format.shrink', label: 'commandFormatShrink', fallback: 'Decrease font size', run: (e) => formatting(e).format('shrink') },
         { id: 'format.changeCase', label: 'commandFormatChangeCase', fallback: 'Change capitalization',

@@ -81,6 +81,8 @@
           { command: 'format.subscript', id: 'homeSubscriptButton', glyph: 'x₂', size: 'small' },
           { command: 'format.superscript', id: 'homeSuperscriptButton', glyph: 'x²', size: 'small' },
           { command: 'format.clear', id: 'homeClearFormattingButton', icon: 'clearFormatting', size: 'small' },
+          { widget: 'colorPicker', id: 'homeFontColorButton', command: 'format.color' },
+          { widget: 'colorPicker', id: 'homeHighlightButton', command: 'format.highlight' },
         ] },
         { key: 'list', label: 'ribbonGroupList', fallback: 'List', items: [
           { menu: 'numbering', id: 'homeNumberingButton', icon: 'numbering', size: 'large',
