@@ -98,6 +98,36 @@ describe('page setup commands', () => {
     assert.deepEqual(result.labels, ['Section settings changed', 'Header and footer changed']);
   });
 
+  it('shows and takes the Page Setup lengths in the measurement unit of the settings', async () => {
+    await prepare('<p data-doc-block-id="a">One paragraph.</p>');
+    const shown = async () => {
+      await app.click('#ribbonTabLayout');
+      await app.click('#layoutPageSetupButton');
+      await app.waitFor(() => document.querySelector('dialog.page-setup-dialog[open]'));
+      return app.run(() => {
+        const top = document.querySelector('dialog.page-setup-dialog input[name="top"]');
+        return { top: top.value, step: top.step, unit: top.parentElement.querySelector('.page-setup-unit').textContent };
+      });
+    };
+    const cases = [
+      ['inch', { top: '1', step: '0.01', unit: 'in' }, '0.5', 12.7],
+      ['px', { top: '48', step: '1', unit: 'px' }, '96', 25.4],
+      ['mm', { top: '25.4', step: '0.1', unit: 'mm' }, '20', 20],
+    ];
+    try {
+      for (const [unit, expected, typed, mm] of cases) {
+        await app.run((value) => window.OrlixSuite.settings.set('ui.measurementUnit', value), unit);
+        assert.deepEqual(await shown(), expected, unit);
+        await app.run((value) => { document.querySelector('dialog.page-setup-dialog input[name="top"]').value = value; }, typed);
+        await app.click('dialog.page-setup-dialog button[type="submit"]');
+        await app.waitFor(() => !document.querySelector('dialog.page-setup-dialog'));
+        assert.equal(await app.run(() => window.OrlixDocumentProfile.getModel().sections[0].page.margins.top), mm, unit);
+      }
+    } finally {
+      await app.run(() => window.OrlixSuite.settings.delete('ui.measurementUnit'));
+    }
+  });
+
   it('shows the Page Setup and page number dialogs and the history label in Croatian', async () => {
     await prepare('<p data-doc-block-id="a">Jedan odlomak.</p>');
     await inLocale(app, 'hr', async (catalog) => {

@@ -92,6 +92,22 @@ test('margins and gaps never leave the page without a body', () => {
   assert.deepEqual(ordinary.margins, { top: 10, right: 25.4, bottom: 0, left: 25.4 });
 });
 
+test('lengths shown and typed in the measurement unit', () => {
+  // [millimetres, unit, shown, typed back in mm]
+  const cases = [
+    [25.4, 'mm', 25.4, 25.4], [12.34, 'mm', 12.3, 12.3],
+    [25.4, 'inch', 1, 25.4], [20, 'inch', 0.79, 20.066], [210, 'inch', 8.27, 210.058],
+    [25.4, 'px', 96, 25.4], [10, 'px', 38, 10.054],
+  ];
+  for (const [mm, unit, shown, back] of cases) {
+    assert.equal(units.mmToUnit(mm, unit), shown, `${mm} mm in ${unit}`);
+    near(units.unitToMm(shown, unit), back, `${shown} ${unit} in mm`);
+  }
+  assert.equal(units.unitToMm('0.5', 'inch'), 12.7);
+  assert.throws(() => units.mmToUnit(10, 'cm'), /Unknown measurement unit: cm/);
+  assert.throws(() => units.unitToMm('wide', 'mm'), /got wide/);
+});
+
 test('header, footer and page-number specs', () => {
   const legacy = plain(pageSetup.normalizeHeaderFooterSpec({ text: 'A & <B>\nline' }));
   assert.equal(legacy.html, 'A &amp; &lt;B&gt;\nline');

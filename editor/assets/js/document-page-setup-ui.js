@@ -45,7 +45,7 @@
     version: '1.0.0',
     needs: ['OrlixModules', 'OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit',
       'OrlixDocumentHeaderFooterDialog', 'OrlixUiDialogs', 'OrlixDocumentPageDom'],
-    optional: ['OrlixI18n'],
+    optional: ['OrlixI18n', 'OrlixOfficeSettings'],
     create({
       OrlixModules: modules,
       OrlixDocumentUnits: units,
@@ -56,6 +56,7 @@
       OrlixUiDialogs: uiDialogs,
       OrlixDocumentPageDom: pageDom,
       OrlixI18n: i18n,
+      OrlixOfficeSettings: settings,
     }, scope) {
       const doc = () => scope.document;
       const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
@@ -286,6 +287,44 @@
         return label;
       }
 
+      const UNIT_KEYS = { mm: 'unitMillimetreShort', inch: 'unitInchShort', px: 'unitPixelShort' };
+
+      // The unit lengths are shown and typed in: the settings' measurement unit.
+      function lengthUnit() {
+        let unit = 'mm';
+        try {
+          if (settings && typeof settings.measurementUnit === 'function') unit = settings.measurementUnit();
+        } catch (_) { /* settings not installed: millimetres */ }
+        return Object.prototype.hasOwnProperty.call(units.MEASUREMENT_UNITS, unit) ? unit : 'mm';
+      }
+
+      // A length field: the value and its limits (millimetres) shown in `unit`,
+      // the unit after the label.
+      function lengthField(labelText, name, mm, minMm, maxMm, unit) {
+        const { step, label } = units.measurementUnit(unit);
+        const input = numberInput(name, units.mmToUnit(mm, unit), units.mmToUnit(minMm, unit), units.mmToUnit(maxMm, unit), step);
+        input.value = String(units.mmToUnit(mm, unit));
+        input.dataset.unit = unit;
+        const box = doc().createElement('span');
+        box.className = 'page-setup-length';
+        const suffix = doc().createElement('span');
+        suffix.className = 'page-setup-unit';
+        suffix.textContent = tr(UNIT_KEYS[unit], label);
+        box.append(input, suffix);
+        return field(labelText, box);
+      }
+
+      // The dialog's length values, typed in `unit`, in millimetres.
+      function lengthsInMm(values, names, unit) {
+        const out = { ...values };
+        for (const name of names) {
+          const text = out[name];
+          if (text === '' || text === undefined || text === null || !Number.isFinite(Number(text))) continue;
+          out[name] = units.unitToMm(Number(text), unit);
+        }
+        return out;
+      }
+
       function numberInput(name, value, min, max, step = 0.1) {
         const input = doc().createElement('input');
         input.type = 'number';
@@ -344,21 +383,22 @@
         start.disabled = first;
         const orientations = [['portrait', tr('menuOrientationPortrait', 'Portrait')], ['landscape', tr('menuOrientationLandscape', 'Landscape')]];
         const sizes = [...SIZES.map((size) => [size, tr(`menuSize${size}`, size)]), ['Custom', tr('pageSizeCustom', 'Custom')]];
+        const unit = lengthUnit();
         const values = await formDialog(tr('pageSetupTitle', 'Page Setup'), [
-          field(tr('pageMarginTop', 'Top'), numberInput('top', page.margins.top, 0, 500)),
-          field(tr('pageMarginBottom', 'Bottom'), numberInput('bottom', page.margins.bottom, 0, 500)),
-          field(tr('pageMarginLeft', 'Left'), numberInput('left', page.margins.left, 0, 500)),
-          field(tr('pageMarginRight', 'Right'), numberInput('right', page.margins.right, 0, 500)),
+          lengthField(tr('pageMarginTop', 'Top'), 'top', page.margins.top, 0, 500, unit),
+          lengthField(tr('pageMarginBottom', 'Bottom'), 'bottom', page.margins.bottom, 0, 500, unit),
+          lengthField(tr('pageMarginLeft', 'Left'), 'left', page.margins.left, 0, 500, unit),
+          lengthField(tr('pageMarginRight', 'Right'), 'right', page.margins.right, 0, 500, unit),
           field(tr('pageOrientation', 'Orientation'), select('orientation', orientations, page.orientation)),
           field(tr('pageSize', 'Size'), select('size', sizes, page.size)),
-          field(tr('pageWidth', 'Width'), numberInput('widthMm', page.widthMm, 25, 1200)),
-          field(tr('pageHeight', 'Height'), numberInput('heightMm', page.heightMm, 25, 1200)),
+          lengthField(tr('pageWidth', 'Width'), 'widthMm', page.widthMm, 25, 1200, unit),
+          lengthField(tr('pageHeight', 'Height'), 'heightMm', page.heightMm, 25, 1200, unit),
           field(tr('pageColumns', 'Columns'), numberInput('columns', page.columns, 1, pageSpecs.MAX_COLUMNS, 1)),
-          field(tr('pageColumnSpacing', 'Spacing'), numberInput('columnGapMm', page.columnGapMm, 0, 100)),
+          lengthField(tr('pageColumnSpacing', 'Spacing'), 'columnGapMm', page.columnGapMm, 0, 100, unit),
           field(tr('sectionStart', 'Section start'), start),
         ]);
         if (!values) return null;
-        return applyPageSetup(values);
+        return applyPageSetup(lengthsInMm(values, ['top', 'bottom', 'left', 'right', 'widthMm', 'heightMm', 'columnGapMm'], unit));
       }
 
       // Applies the Page Setup values (numbers as texts or numbers) to the active section.

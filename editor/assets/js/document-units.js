@@ -57,6 +57,34 @@
         return Math.round(finiteNumber(mm, 'px') * MM_TO_PX * 100) / 100;
       }
 
+      // The units a user reads and types lengths in (the settings' measurement
+      // unit): millimetres per unit, the step of a field and the decimals shown.
+      const MEASUREMENT_UNITS = Object.freeze({
+        mm: Object.freeze({ mm: 1, step: 0.1, digits: 1, label: 'mm' }),
+        inch: Object.freeze({ mm: 25.4, step: 0.01, digits: 2, label: 'in' }),
+        px: Object.freeze({ mm: 25.4 / 96, step: 1, digits: 0, label: 'px' }),
+      });
+
+      function measurementUnit(unit) {
+        if (!Object.prototype.hasOwnProperty.call(MEASUREMENT_UNITS, unit)) {
+          throw new RangeError(`Unknown measurement unit: ${String(unit)}`);
+        }
+        return MEASUREMENT_UNITS[unit];
+      }
+
+      // Millimetres shown in `unit`, rounded to the unit's decimals.
+      function mmToUnit(mm, unit) {
+        const { mm: per, digits } = measurementUnit(unit);
+        const scale = 10 ** digits;
+        return Math.round((finiteNumber(mm, 'mmToUnit') / per) * scale) / scale;
+      }
+
+      // A length typed in `unit`, in millimetres (to a thousandth).
+      function unitToMm(value, unit) {
+        const { mm: per } = measurementUnit(unit);
+        return Math.round(finiteNumber(value, 'unitToMm') * per * 1000) / 1000;
+      }
+
       const LENGTH_FACTORS = {
         mm: 1,
         cm: 10,
@@ -203,6 +231,10 @@
 
       return {
         MM_TO_PX,
+        MEASUREMENT_UNITS,
+        measurementUnit,
+        mmToUnit,
+        unitToMm,
         POINT_MM,
         PAGE_SIZES,
         MARGINS,
