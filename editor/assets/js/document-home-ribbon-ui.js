@@ -500,19 +500,7 @@
         opener.setAttribute('aria-haspopup', 'menu');
         opener.setAttribute('aria-expanded', 'false');
         opener.setAttribute('aria-controls', list.id);
-        list.addEventListener('keydown', (event) => {
-          const items = Array.from(list.querySelectorAll('button'));
-          const at = items.indexOf(doc().activeElement);
-          if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-            event.preventDefault();
-            items[(at + (event.key === 'ArrowDown' ? 1 : -1) + items.length) % items.length].focus();
-          } else if (event.key === 'Escape') {
-            event.preventDefault();
-            event.stopPropagation();
-            close();
-            opener.focus({ preventScroll: true });
-          }
-        });
+        tools.menuKeys(list, close, opener);
         labelled(() => {
           const text = label();
           main.relabel(text);

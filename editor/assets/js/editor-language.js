@@ -56,7 +56,10 @@
       async function start() {
         const code = choose(await storedSetting(), systemLanguage());
         setPageLanguage(code);
-        await i18n.load(code);
+        // The settings may have loaded this language already while they were
+        // applied at start: its catalogs are not fetched a second time.
+        const loaded = i18n.english && Object.keys(i18n.english).length > 0;
+        if (!(loaded && i18n.locale === code)) await i18n.load(code);
         return code;
       }
 

@@ -165,6 +165,29 @@
 
         // Lists are fixed to the window (a panel that scrolls would clip them),
         // under their trigger and kept inside the window.
+        // Keys inside an open drop-down: the arrows move through its enabled
+        // buttons, Escape closes it and gives the focus back to its trigger,
+        // Tab closes it.
+        function menuKeys(list, close, trigger) {
+          list.addEventListener('keydown', (event) => {
+            const items = Array.from(list.querySelectorAll('button:not(:disabled)'));
+            const at = items.indexOf(doc().activeElement);
+            if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+              event.preventDefault();
+              if (!items.length) return;
+              const step = event.key === 'ArrowDown' ? 1 : -1;
+              items[(at + step + items.length) % items.length].focus();
+            } else if (event.key === 'Escape') {
+              event.preventDefault();
+              event.stopPropagation();
+              close();
+              trigger.focus({ preventScroll: true });
+            } else if (event.key === 'Tab') {
+              close();
+            }
+          });
+        }
+
         function placeUnder(list, trigger) {
           const view = doc().defaultView;
           const rect = trigger.getBoundingClientRect();
@@ -247,23 +270,7 @@
           trigger.setAttribute('aria-expanded', 'false');
           trigger.setAttribute('aria-controls', list.id);
           list.setAttribute('aria-label', label);
-          list.addEventListener('keydown', (event) => {
-            const items = Array.from(list.querySelectorAll('button:not(:disabled)'));
-            const at = items.indexOf(doc().activeElement);
-            if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-              event.preventDefault();
-              if (!items.length) return;
-              const step = event.key === 'ArrowDown' ? 1 : -1;
-              items[(at + step + items.length) % items.length].focus();
-            } else if (event.key === 'Escape') {
-              event.preventDefault();
-              event.stopPropagation();
-              closeMenus();
-              trigger.focus({ preventScroll: true });
-            } else if (event.key === 'Tab') {
-              closeMenus();
-            }
-          });
+          menuKeys(list, closeMenus, trigger);
           wrapper.append(trigger, list);
           controls.push({ element: trigger, item, tab: tabKey, menu: true });
           return wrapper;
@@ -278,6 +285,7 @@
             button: (described, label, onClick) => buttonFor(described, label, onClick),
             keepCaret,
             placeUnder,
+            menuKeys,
             closeMenus,
             registerPopup,
             tooltip,
