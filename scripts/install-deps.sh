@@ -20,6 +20,10 @@ packages=(
   python3 python3-xlib xdotool
   # package tests: independent ZIP readers and writers
   zip
+  # spelling review: the native checker reading the same dictionaries
+  libhunspell-dev
+  # PDF tests: page counts, sizes and texts of exported files
+  poppler-utils
 )
 
 node_major() {
