@@ -40,6 +40,10 @@ CommandTable declare_host_commands() {
   // Signs and checks the new signature under the stored public key, so a
   // build's read-back need not send the payload again to verify it.
   table.declare("evidence_sign_checked", {{"signerId", T::String}, {"payload", T::String}}, Runs::UI);
+  table.declare("evidence_sign_continued",
+                {{"signerId", T::String}, {"baseId", T::String}, {"keepBytes", T::Number}, {"tail", T::String},
+                 {"payloadSha256", T::String}},
+                Runs::UI);
   table.declare("evidence_verify",
                 {{"publicKey", T::String}, {"signature", T::String}, {"payload", T::String}},
                 Runs::UI);

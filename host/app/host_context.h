@@ -10,6 +10,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/guarded.h"
 
@@ -41,6 +43,10 @@ struct HostPaths {
 struct HostContext {
   EditorState state;
   Guarded<Empty> key_access;  // held while loading, creating or using the signing identity
+  // Evidence payloads signed or verified lately, newest last, as
+  // {SHA-256 hex, payload}: a save continues the last one instead of
+  // sending the whole record again (evidence/payload_cache.h).
+  Guarded<std::vector<std::pair<std::string, std::string>>> evidence_payloads;
   HostPaths paths;
   PlatformServices* platform = nullptr;  // null in tests that need no platform
 };

@@ -6,6 +6,7 @@
 #include "evidence/ed25519_key_codec.h"
 #include "evidence/ed25519_signing.h"
 #include "evidence/identity_store.h"
+#include "evidence/payload_cache.h"
 
 namespace orlix {
 
@@ -28,7 +29,9 @@ std::string evidence_sign(HostContext& host, const std::string& signer_id, const
   });
 }
 
-Json evidence_sign_checked(HostContext& host, const std::string& signer_id, const std::string& payload) {
+namespace {
+
+Json sign_and_check(HostContext& host, const std::string& signer_id, const std::string& payload) {
   if (payload.size() > kMaxEvidencePayload) throw CommandError(kEvidenceTooLarge);
   return host.key_access.with([&](Empty&) {
     const StoredKey key = find_identity(identity_locations(host.paths), signer_id);
@@ -47,6 +50,22 @@ Json evidence_sign_checked(HostContext& host, const std::string& signer_id, cons
                 {"publicKey", key.public_key},
                 {"verified", true}};
   });
+}
+
+}  // namespace
+
+Json evidence_sign_checked(HostContext& host, const std::string& signer_id, const std::string& payload) {
+  Json answer = sign_and_check(host, signer_id, payload);
+  answer["payloadId"] = remember_evidence_payload(host, payload);
+  return answer;
+}
+
+Json evidence_sign_continued(HostContext& host, const std::string& signer_id, const std::string& base_id,
+                             double keep_bytes, const std::string& tail, const std::string& payload_sha256) {
+  std::string payload = continue_evidence_payload(host, base_id, keep_bytes, tail, payload_sha256);
+  Json answer = sign_and_check(host, signer_id, payload);
+  answer["payloadId"] = remember_evidence_payload(host, std::move(payload));
+  return answer;
 }
 
 bool evidence_verify(const std::string& public_key, const std::string& signature, const std::string& payload) {

@@ -35,8 +35,17 @@ std::string evidence_sign(HostContext& host, const std::string& signer_id, const
 // is what the editor puts in the seal), verified: true}. A seal whose
 // signature and key are these is known to verify over this payload without
 // sending the payload again. Throws CommandError (evidence_sign's messages,
-// kEvidenceSignatureUnchecked when the check fails).
+// kEvidenceSignatureUnchecked when the check fails). The answer also carries
+// `payloadId`, the payload's SHA-256 hex: the host keeps the payload under it
+// (payload_cache.h) so that the next seal of the record can continue it.
 Json evidence_sign_checked(HostContext& host, const std::string& signer_id, const std::string& payload);
+
+// evidence_sign_checked over the payload put together from a kept one:
+// its first `keep_bytes` bytes, then `tail`, which must have the SHA-256
+// `payload_sha256`. Throws payload_cache.h's messages first, then
+// evidence_sign_checked's.
+Json evidence_sign_continued(HostContext& host, const std::string& signer_id, const std::string& base_id,
+                             double keep_bytes, const std::string& tail, const std::string& payload_sha256);
 
 // Whether `signature` (Base64) is a valid signature of `payload` under the
 // SubjectPublicKeyInfo PEM `public_key`. Never fails.

@@ -3,6 +3,7 @@
 
 #include "archive/package_entry.h"
 #include "archive/project_archive_check.h"
+#include "evidence/payload_cache.h"
 #include "evidence/record_check.h"
 #include "project/bounded_read.h"
 #include "project/content_hash.h"
@@ -10,10 +11,11 @@
 
 namespace orlix {
 
-Json package_evidence_check(const std::vector<std::uint8_t>& bytes) {
+Json package_evidence_check(const std::vector<std::uint8_t>& bytes, std::string* payload) {
   const PackageEntry entry = read_package_entry(bytes.data(), bytes.size(), kEvidenceEntryName);
-  const RecordCheck check = check_evidence_record(
+  RecordCheck check = check_evidence_record(
       std::string_view(reinterpret_cast<const char*>(entry.bytes.data()), entry.bytes.size()));
+  if (payload) *payload = std::move(check.payload);
   return Json{{"status", check.status},
               {"problem", check.problem},
               {"signerId", check.signer_id},
@@ -31,7 +33,10 @@ Json check_project_evidence(HostContext& host, const std::string& token) {
   const std::vector<std::uint8_t> bytes = read_bounded_file(target.path, Links::Follow);
   if (!target.sha256 || content_hash(bytes) != *target.sha256) throw CommandError(kProjectChangedOnDisk);
   if (const auto refused = check_project_archive(bytes.data(), bytes.size())) throw CommandError(*refused);
-  return package_evidence_check(bytes);
+  std::string payload;
+  Json answer = package_evidence_check(bytes, &payload);
+  if (!payload.empty()) answer["payloadId"] = remember_evidence_payload(host, std::move(payload));
+  return answer;
 }
 
 }  // namespace orlix

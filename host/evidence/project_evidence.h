@@ -20,13 +20,16 @@ inline constexpr const char* kProjectChangedOnDisk = "The project file changed o
 // bytes it holds are the ones checked. Throws CommandError: kNoProjectChosen
 // for an unknown token, kProjectChangedOnDisk when the file is no longer what
 // the token last saw, the archive check's and the entry reader's messages,
-// and kRecordNotJson / kRecordNotObject.
+// and kRecordNotJson / kRecordNotObject. A verified record's signed payload
+// is kept (payload_cache.h) and the answer then also carries its `payloadId`,
+// so the first save after opening sends only the record's new part.
 Json check_project_evidence(HostContext& host, const std::string& token);
 
 // The same answer for package bytes already read (and passed by the archive
 // check): the Verify submissions rows carry it, so the editor need not check
 // each record in the page. Throws CommandError with the entry reader's
-// messages and kRecordNotJson / kRecordNotObject.
-Json package_evidence_check(const std::vector<std::uint8_t>& bytes);
+// messages and kRecordNotJson / kRecordNotObject. `payload`, when given,
+// receives the signed payload of a verified record (else it is emptied).
+Json package_evidence_check(const std::vector<std::uint8_t>& bytes, std::string* payload = nullptr);
 
 }  // namespace orlix

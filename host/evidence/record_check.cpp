@@ -394,6 +394,7 @@ RecordCheck check_evidence_record(std::string_view entry_text) {
     return modified(kRecordBadSignature);
   }
   check.status = "verified";
+  check.payload = std::move(payload);
   return check;
 }
 

@@ -35,6 +35,7 @@ struct RecordCheck {
   std::string signer_id;       // integrity.signerId when it is a text
   std::string entry_sha256;    // of the two-space serialization with its line feed
   std::size_t event_count = 0;
+  std::string payload;         // the signed payload (canonical text) when verified, else empty
 };
 
 // Throws CommandError(kRecordNotJson / kRecordNotObject) when the text is not a

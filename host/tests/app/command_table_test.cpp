@@ -41,14 +41,15 @@ TEST_F(CommandTableTest, DeclaresTheWholeVocabularyWithItsThreads) {
                                     "print_payload",         "native_pdf_ready",
                                     "preferences_read",      "preferences_write",
                                     "evidence_identity",     "evidence_sign",
-                                    "evidence_sign_checked", "evidence_verify"};
+                                    "evidence_sign_checked", "evidence_sign_continued",
+                                    "evidence_verify"};
   const std::set<std::string> worker = {
       "pick_project",    "open_recent_project", "launch_project",          "pick_save",
       "write_project",   "pick_attachment",     "decompress_package_entry", "read_rich_clipboard",
       "start_print",     "export_pdf_part",     "search_local_zotero",      "pick_submissions",
       "evidence_check_project"};
   std::vector<std::string> names = table_.names();
-  EXPECT_EQ(names.size(), 25u);
+  EXPECT_EQ(names.size(), 26u);
   for (const std::string& name : names) {
     const CommandSpec* declared = table_.find(name);
     ASSERT_NE(declared, nullptr);

@@ -1,4 +1,5 @@
-// evidence_identity, evidence_sign, evidence_sign_checked and evidence_verify
+// evidence_identity, evidence_sign, evidence_sign_checked,
+// evidence_sign_continued and evidence_verify
 // through the command table: signatures any standard verifier accepts, the
 // payload limit, the verifier's refusals and the KeyAccess lock.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "evidence/ed25519_key_codec.h"
 #include "evidence/ed25519_signing.h"
 #include "evidence/evidence_operations.h"
+#include "evidence/payload_cache.h"
 #include "evidence_test_host.h"
 
 namespace orlix::test {
@@ -139,7 +141,8 @@ TEST_F(EvidenceCommands, SignCheckedAnswersTheSignatureWithTheStoredKeyThatVerif
   const std::string payload = "{\"events\":[{\"label\":\"Vrijeme pisanja\"}],\"version\":1}";
   const Json answer = ok("evidence_sign_checked", {{"signerId", identity["signerId"]}, {"payload", payload}});
   ASSERT_TRUE(answer.is_object());
-  EXPECT_EQ(answer.size(), 4u) << answer.dump();
+  EXPECT_EQ(answer.size(), 5u) << answer.dump();
+  EXPECT_EQ(answer["payloadId"], evidence_payload_id(payload));
   // The same signature evidence_sign makes, with the key text exactly as the
   // identity file stores it (what the editor writes into the seal).
   EXPECT_EQ(answer["signature"], ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", payload}}));
@@ -195,6 +198,90 @@ TEST_F(EvidenceCommands, SignCheckedRefusesWhatSigningRefuses) {
                std::runtime_error);
   EXPECT_EQ(failure("evidence_sign_checked", {{"signerId", identity["signerId"]}, {"payload", "p"}}),
             "poisoned lock: another task failed inside");
+}
+
+
+// A save continues the payload signed last time: the kept bytes of it, then
+// the new text, checked against the SHA-256 of the whole before signing.
+TEST_F(EvidenceCommands, SignContinuedSignsTheKeptPrefixAndTheNewTail) {
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  const std::string first = "{\"events\":[{\"label\":\"Vrijeme pisanja\"}],\"version\":1}";
+  const std::string second = "{\"events\":[{\"label\":\"Vrijeme pisanja\"},{\"label\":\"Spremanje č\"}],\"version\":1}";
+  const std::size_t keep = first.find("}]") + 1;
+  ASSERT_EQ(first.compare(0, keep, second, 0, keep), 0);
+  const Json base = ok("evidence_sign_checked", {{"signerId", identity["signerId"]}, {"payload", first}});
+  const Json continued = ok("evidence_sign_continued", {{"signerId", identity["signerId"]},
+                                                        {"baseId", base["payloadId"]},
+                                                        {"keepBytes", keep},
+                                                        {"tail", second.substr(keep)},
+                                                        {"payloadSha256", evidence_payload_id(second)}});
+  EXPECT_EQ(continued["signature"], ok("evidence_sign", {{"signerId", identity["signerId"]}, {"payload", second}}));
+  EXPECT_EQ(continued["verified"], true);
+  EXPECT_EQ(continued["publicKey"], identity["publicSpki"]);
+  EXPECT_EQ(continued["payloadId"], evidence_payload_id(second));
+  // The continued payload is kept in its turn: the next save goes on from it.
+  const std::string third = second.substr(0, second.size() - 1) + ",\"x\":2}";
+  const Json next = ok("evidence_sign_continued", {{"signerId", identity["signerId"]},
+                                                   {"baseId", continued["payloadId"]},
+                                                   {"keepBytes", second.size() - 1},
+                                                   {"tail", ",\"x\":2}"},
+                                                   {"payloadSha256", evidence_payload_id(third)}});
+  EXPECT_EQ(ok("evidence_verify", {{"publicKey", next["publicKey"]}, {"signature", next["signature"]}, {"payload", third}}),
+            true);
+
+  struct Case {
+    const char* name;
+    Json base_id;
+    Json keep;
+    std::string tail;
+    std::string sha;
+    const char* message;
+  };
+  const std::string id = base["payloadId"];
+  const std::vector<Case> cases = {
+      {"unknown base", std::string(64, '0'), keep, second.substr(keep), evidence_payload_id(second), kPayloadBaseUnknown},
+      {"keep past the base", id, first.size() + 1, "", evidence_payload_id(first), kPayloadKeepOutOfRange},
+      {"negative keep", id, -1, second, evidence_payload_id(second), kPayloadKeepOutOfRange},
+      {"fractional keep", id, 2.5, second.substr(2), evidence_payload_id(second), kPayloadKeepOutOfRange},
+      {"tail that does not give the hashed text", id, keep, second.substr(keep) + " ", evidence_payload_id(second),
+       kPayloadHashMismatch},
+      {"kept part that is not the hashed text's", id, keep - 1, second.substr(keep), evidence_payload_id(second),
+       kPayloadHashMismatch},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure("evidence_sign_continued", {{"signerId", identity["signerId"]},
+                                                  {"baseId", c.base_id},
+                                                  {"keepBytes", c.keep},
+                                                  {"tail", c.tail},
+                                                  {"payloadSha256", c.sha}}),
+              c.message)
+        << c.name;
+  }
+  EXPECT_EQ(failure("evidence_sign_continued", {{"signerId", identity["signerId"]}, {"baseId", id}, {"keepBytes", "1"},
+                                                {"tail", ""}, {"payloadSha256", ""}}),
+            "evidence_sign_continued: argument \"keepBytes\" must be a number");
+}
+
+TEST_F(EvidenceCommands, OnlyTheLastFewPayloadsAreKept) {
+  const Json identity = ok("evidence_identity", {{"signerId", nullptr}});
+  std::vector<std::string> ids;
+  for (int i = 0; i <= static_cast<int>(kKeptEvidencePayloads); ++i) {
+    ids.push_back(ok("evidence_sign_checked", {{"signerId", identity["signerId"]}, {"payload", "record " + std::to_string(i)}})["payloadId"]);
+  }
+  const auto continue_from = [&](const std::string& id, const std::string& whole) {
+    return failure("evidence_sign_continued", {{"signerId", identity["signerId"]},
+                                               {"baseId", id},
+                                               {"keepBytes", 7},
+                                               {"tail", whole.substr(7)},
+                                               {"payloadSha256", evidence_payload_id(whole)}});
+  };
+  EXPECT_EQ(continue_from(ids.front(), "record 0!"), kPayloadBaseUnknown);
+  const Json kept = ok("evidence_sign_continued", {{"signerId", identity["signerId"]},
+                                                   {"baseId", ids.back()},
+                                                   {"keepBytes", 7},
+                                                   {"tail", "9"},
+                                                   {"payloadSha256", evidence_payload_id("record 9")}});
+  EXPECT_EQ(kept["payloadId"], evidence_payload_id("record 9"));
 }
 
 }  // namespace

@@ -179,7 +179,16 @@ TEST_F(ProjectEvidence, BytesAlreadyReadGetTheAnswerTheirTokenGets) {
     const Json by_token = ok("evidence_check_project", {{"token", project_with(c.entry, file)}});
     const std::string bytes = read_text(temp_.path() / "projects" / file);
     const Json by_bytes = package_evidence_check(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    EXPECT_EQ(by_bytes, by_token);
+    // A verified record's payload is kept for the next save; its id is the
+    // only member the bytes' answer lacks.
+    Json kept = by_token;
+    if (std::string(c.status) == "verified") {
+      EXPECT_EQ(kept["payloadId"], hex_sha256(payload));
+      kept.erase("payloadId");
+    } else {
+      EXPECT_FALSE(kept.contains("payloadId"));
+    }
+    EXPECT_EQ(by_bytes, kept);
     EXPECT_EQ(by_bytes["status"], c.status);
     EXPECT_EQ(by_bytes["problem"], c.problem);
     EXPECT_EQ(by_bytes["evidenceSha256"], hex_sha256(c.entry));

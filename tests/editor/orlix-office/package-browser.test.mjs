@@ -300,7 +300,7 @@ describe('a build with the host checked signing command', () => {
       previousBytes: first.buffer, studentOwner: undefined, timestamp: T2,
       extraEvidenceEvents: [{ id: 'w1', type: 'active-work', time: T1, details: { activeMs: 15000 } }],
     }));
-    assert.deepEqual({ ...calls }, { identity: 2, sign: 0, signChecked: 2, verify: 0 });
+    assert.deepEqual({ ...calls }, { identity: 2, sign: 0, signChecked: 2, signContinued: 0, verify: 0 });
     for (const built of [first, second]) assert.equal(built.verification.status, 'verified');
     assert.deepEqual(plain(second.authorship.events).map((e) => e.type), ['student-owner-locked', 'create-and-save', 'content-modified', 'active-work', 'save']);
     // The stored record is the engine's two-space JSON of the sealed record.
@@ -312,6 +312,35 @@ describe('a build with the host checked signing command', () => {
     const opened = await reader.browser.inspect(second.buffer, PACKAGE_OPTIONS);
     assert.equal(opened.verification.status, 'verified');
     assert.equal(calls.verify, 1);
+  });
+
+  it('a later save sends only the record\'s new part when the host keeps the last payload, else the whole', async () => {
+    const env = loadPackageScripts({ bridge: createEvidenceBridge(createComputer(), { checked: true, continued: true }) });
+    const { calls } = env.bridge.computer;
+    const events = (from, n) => Array.from({ length: n }, (_, i) => ({
+      id: `w${from + i}`, type: 'active-work', time: T1, details: { activeMs: 15000, note: 'čćžšđ — 写作 🙂' },
+    }));
+    const first = await env.browser.build(sampleDocument(), owned({ extraEvidenceEvents: events(0, 40) }));
+    const second = await env.browser.build(sampleDocument('Again'), owned({
+      previousBytes: first.buffer, studentOwner: undefined, timestamp: T2, extraEvidenceEvents: events(40, 3),
+    }));
+    const third = await env.browser.build(sampleDocument('Third'), owned({
+      previousBytes: second.buffer, studentOwner: undefined, timestamp: T2, extraEvidenceEvents: events(43, 2),
+    }));
+    assert.deepEqual([calls.signChecked, calls.signContinued], [1, 2], 'both later saves continued the payload');
+    // The host forgot it (another document saved in between, a restart): the whole payload goes.
+    env.bridge.computer.forgetPayloads();
+    const fourth = await env.browser.build(sampleDocument('Fourth'), owned({
+      previousBytes: third.buffer, studentOwner: undefined, timestamp: T2,
+    }));
+    assert.deepEqual([calls.signChecked, calls.signContinued], [2, 3]);
+    const reader = loadPackageScripts({ bridge: createEvidenceBridge(env.bridge.computer) });
+    for (const built of [second, third, fourth]) {
+      assert.equal(built.verification.status, 'verified');
+      assert.equal((await reader.browser.inspect(built.buffer, PACKAGE_OPTIONS)).verification.status, 'verified');
+    }
+    // lock, 40, create; change, 3, save; change, 2, save; change, save
+    assert.equal(plain(fourth.authorship.events).length, 42 + 5 + 4 + 2);
   });
 
   for (const [label, answer] of [

@@ -12,6 +12,7 @@
     create({ OrlixSha256: hash, OrlixVelarEvidence: hostEvidence }, global) {
       const BRIDGE_MISSING = 'Signing is only available in the Orlix Write desktop app.';
       const ARRAY_INDEX_MAX = 4294967294;
+      const utf8 = new root.TextEncoder();
 
       function isObject(value) {
         return value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -327,15 +328,31 @@
       // Canonical text of the whole record from the events' own texts, so the
       // signing payload does not canonicalize the events a second time.
       function payloadText(record, eventTexts) {
+        return payloadParts(record, eventTexts, 0).text;
+      }
+
+      // The canonical text and, when `kept` events lead the list, how many of
+      // its characters run up to the end of the last of them: the part a
+      // payload with more events appended has in common with this one.
+      function payloadParts(record, eventTexts, kept) {
         const keys = Object.keys(record).filter((key) => key !== 'integrity' && key !== 'signature').sort(compareKeys);
         const parts = [];
+        let length = 1;
+        let keptChars = 0;
         for (const key of keys) {
-          const text = key === 'events' && Array.isArray(record.events)
-            ? `[${eventTexts.join(',')}]`
-            : JSON.stringify(canonical(record[key]));
-          if (text !== undefined) parts.push(`${JSON.stringify(key)}:${text}`);
+          const events = key === 'events' && Array.isArray(record.events);
+          const text = events ? `[${eventTexts.join(',')}]` : JSON.stringify(canonical(record[key]));
+          if (text === undefined) continue;
+          const part = `${JSON.stringify(key)}:${text}`;
+          if (events && kept > 0 && kept <= eventTexts.length) {
+            let at = length + (parts.length > 0 ? 1 : 0) + JSON.stringify(key).length + 2;
+            for (let i = 0; i < kept; i += 1) at += eventTexts[i].length + (i > 0 ? 1 : 0);
+            keptChars = at;
+          }
+          length += part.length + (parts.length > 0 ? 1 : 0);
+          parts.push(part);
         }
-        return `{${parts.join(',')}}`;
+        return { text: `{${parts.join(',')}}`, keptChars };
       }
 
       // Links the events of a record: a new record (without `integrity`)
@@ -380,7 +397,8 @@
           texts.push(textsOf(linked).full);
           previous = chainHash;
         });
-        return { record: out, payload: payloadText(out, texts) };
+        const { text, keptChars } = payloadParts(out, texts, keep);
+        return { record: out, payload: text, keptChars };
       }
 
       function rebuildChain(record) {
@@ -474,14 +492,18 @@
           'seal',
         );
         const trusted = isObject(options) && Number.isInteger(options.trustedEvents) ? options.trustedEvents : 0;
-        const { record: copy, payload } = link(record, trusted, 'seal');
+        const { record: copy, payload, keptChars } = link(record, trusted, 'seal');
         const evidence = bridge('sign');
         const checking = typeof evidence.signChecked === 'function';
         let signature;
         let checked = false;
+        let payloadId = null;
         try {
           if (checking) {
-            const answer = await evidence.signChecked(signer.signerId, payload);
+            const base = isObject(options) && typeof options.continueFrom === 'string' ? options.continueFrom : '';
+            const answer = (base && keptChars > 0 && await signContinued(evidence, signer, base, payload, keptChars))
+              || await evidence.signChecked(signer.signerId, payload);
+            if (isObject(answer) && typeof answer.payloadId === 'string') payloadId = answer.payloadId;
             signature = isObject(answer) ? answer.signature : answer;
             // The host checked this signature over this payload under this
             // key: the seal below carries both, so it verifies as it stands.
@@ -504,7 +526,26 @@
           sealedAt: nowIso(),
           format: 2,
         };
-        return { record: copy, payload, checked };
+        return { record: copy, payload, checked, payloadId };
+      }
+
+      // Signs a payload whose first `keptChars` characters are those of the
+      // payload the host keeps under `baseId` (the record before this save's
+      // events): only the rest crosses, with the SHA-256 of the whole, which
+      // the host checks before signing. Null when the host cannot continue
+      // (it no longer keeps that payload, the texts differ): the caller then
+      // sends the whole payload.
+      async function signContinued(evidence, signer, baseId, payload, keptChars) {
+        if (typeof evidence.signContinued !== 'function') return null;
+        const bytes = utf8.encode(payload);
+        const tail = payload.slice(keptChars);
+        const keepBytes = bytes.length - utf8.encode(tail).length;
+        const payloadSha256 = await digest(bytes);
+        try {
+          return await evidence.signContinued(signer.signerId, { baseId, keepBytes, tail, payloadSha256 });
+        } catch (failure) {
+          return null;
+        }
       }
 
       function hasMember(seal, key) {

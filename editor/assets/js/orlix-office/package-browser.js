@@ -213,7 +213,7 @@
         if (seen && seen.verification) return { ...seen.verification };
         const result = await evidence.verify(record, seen ? { chainKnown: true, payload: seen.payload } : undefined);
         if (result && result.status === 'verified') {
-          remember(evidenceSha256, { verification: { ...result }, payload: null });
+          remember(evidenceSha256, { verification: { ...result }, payload: null, payloadId: seen ? seen.payloadId : undefined });
         }
         return result;
       }
@@ -243,7 +243,11 @@
           return null;
         }
         if (answer.status === 'verified' && typeof answer.signerId === 'string') {
-          return { evidenceSha256: answer.evidenceSha256, result: { status: 'verified', signerId: answer.signerId } };
+          return {
+            evidenceSha256: answer.evidenceSha256,
+            result: { status: 'verified', signerId: answer.signerId },
+            payloadId: typeof answer.payloadId === 'string' ? answer.payloadId : null,
+          };
         }
         if (answer.status === 'unsigned') return { evidenceSha256: answer.evidenceSha256, result: { status: 'unsigned' } };
         return null;
@@ -333,7 +337,9 @@
           host = await hostCheck(options, session, authorship);
           if (host && host.evidenceSha256 === manifest.evidenceSha256) {
             evidenceSha256 = host.evidenceSha256;
-            if (host.result.status === 'verified') remember(evidenceSha256, { verification: { ...host.result }, payload: null });
+            if (host.result.status === 'verified') {
+              remember(evidenceSha256, { verification: { ...host.result }, payload: null, payloadId: host.payloadId });
+            }
           } else {
             host = null;
           }
@@ -539,8 +545,12 @@
         // checked, or known from this session); only the new events are linked.
         const trustedEvents = previous && previous.verification.status === 'verified'
           && Array.isArray(previousRecord.events) ? previousRecord.events.length : 0;
-        const { record: sealed, payload, checked } = await evidence.sealWithPayload(
-          evidence.extendRecord(record, added), signer, { trustedEvents },
+        // The host may still keep the previous record's signed payload (it
+        // signed or checked it): the new one then crosses as its new part only.
+        const base = trustedEvents > 0 ? known.get(previousManifest.evidenceSha256) : undefined;
+        const continueFrom = base && typeof base.payloadId === 'string' ? base.payloadId : undefined;
+        const { record: sealed, payload, checked, payloadId } = await evidence.sealWithPayload(
+          evidence.extendRecord(record, added), signer, { trustedEvents, continueFrom },
         );
 
         evidence.freezeRecord(sealed);
@@ -553,8 +563,8 @@
         // made (over this payload, under the key the seal names), else it is
         // checked over the payload kept.
         remember(evidenceSha256, checked
-          ? { verification: { status: 'verified', signerId: sealed.integrity.signerId }, payload }
-          : { verification: null, payload });
+          ? { verification: { status: 'verified', signerId: sealed.integrity.signerId }, payload, payloadId }
+          : { verification: null, payload, payloadId });
         const manifest = composeManifest(previousManifest, {
           schema: config.schema,
           version: config.version,

@@ -1,5 +1,5 @@
 // The host's signing identity as `OrlixVelarEvidence`: the identity, sign
-// (plain and checked), verify and project check host commands. Present only when the host has injected its bridge.
+// (plain, checked and continued), verify and project check host commands. Present only when the host has injected its bridge.
 (function (root) {
   'use strict';
 
@@ -31,6 +31,12 @@
         // Signs and has the host check the new signature under the stored
         // public key: {signature, signerId, publicKey, verified}.
         signChecked: (signerId, payload) => invoke('evidence_sign_checked', { signerId, payload }),
+        // The same over a payload the host already holds under `baseId` (the
+        // `payloadId` of an earlier answer): its first `keepBytes` UTF-8
+        // bytes, then `tail`; the whole must have the SHA-256 `payloadSha256`.
+        signContinued: (signerId, { baseId, keepBytes, tail, payloadSha256 }) => invoke('evidence_sign_continued', {
+          signerId, baseId, keepBytes, tail, payloadSha256,
+        }),
         verify: (publicKey, signature, payload) => invoke('evidence_verify', { publicKey, signature, payload }),
         // The record of a project file the host read or wrote under `token`,
         // checked by the host from the file's bytes.
