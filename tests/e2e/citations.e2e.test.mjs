@@ -156,4 +156,42 @@ describe('citations and the bibliography', () => {
     // Not cited, so the bibliography (which lists cited sources) stays as it was.
     assert.equal((await app.run(shown)).bibliography.items.length, 2);
   });
+
+  it('imports the same CSL-JSON twice: the second time adds nothing and says so; exported sources import as they were', async () => {
+    const items = [
+      { id: 'z1', type: 'book', title: 'Karst landscapes', author: [{ family: 'Novak', given: 'Petra' }], issued: { 'date-parts': [[2018]] }, DOI: '10.9/karst' },
+      { id: 'z2', type: 'webpage', title: 'Fisheries yearbook', author: [{ literal: 'Food and Agriculture Organization of the United Nations' }],
+        issued: { 'date-parts': [[2022]] }, accessed: { 'date-parts': [[2024]] }, URL: 'https://example.org/fish' },
+      { type: 'book' },
+    ];
+    const outcome = await app.run((list) => {
+      const citations = window.OrlixDocumentProfile.editor().area('citations');
+      const count = () => window.OrlixDocumentProfile.getModel().sources.length;
+      const before = count();
+      const first = citations.addCslSources(list);
+      const middle = count();
+      const second = citations.addCslSources(list);
+      return { before, middle, after: count(), first: first.added.map((s) => [s.title, s.author, s.accessed]), second };
+    }, items);
+    assert.deepEqual(outcome.first, [
+      ['Karst landscapes', 'Novak, Petra', ''],
+      ['Fisheries yearbook', '{Food and Agriculture Organization of the United Nations}', '2024'],
+    ]);
+    assert.equal(outcome.middle, outcome.before + 2);
+    assert.equal(outcome.after, outcome.middle);
+    assert.deepEqual(outcome.second, { added: [], reason: 'These sources are already in the document.' });
+    assert.equal(await app.run(lastStep), 'CSL-JSON sources imported');
+
+    // The exported form read into an empty document gives the same sources.
+    const round = await app.run(() => {
+      const profile = window.OrlixDocumentProfile;
+      const refs = window.OrlixDocumentReferences;
+      const sources = profile.getModel().sources.map((source) => refs.normalizeSource(source));
+      const exported = JSON.parse(`${JSON.stringify(refs.sourcesToCslJson(sources), null, 2)}\n`);
+      window.__edit.load('<p data-doc-block-id="x">Empty.</p>', { sources: [] });
+      const added = profile.editor().area('citations').addCslSources(exported).added;
+      return JSON.parse(JSON.stringify({ sources, added }));
+    });
+    assert.deepEqual(round.added, round.sources);
+  });
 });

@@ -342,7 +342,6 @@
         }
         const selection = editor().selection();
         const remembered = selection ? selection.captureLogicalSelection() : null;
-        const viewport = selection ? selection.currentCaretViewport() : null;
         const before = model();
         const chosen = await pickCitation();
         if (!chosen) {
@@ -357,7 +356,6 @@
           } catch (_) {
             return false;
           }
-          if (viewport && isFn(selection.restoreViewport)) selection.restoreViewport(viewport);
         }
         return insertCitationMark(chosen.sourceId, chosen.locator);
       }
