@@ -8,7 +8,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Key } from './harness.mjs';
+import { Key, startApp } from './harness.mjs';
+import { installLiveReflowHelpers } from './live-reflow-helpers.mjs';
 import { installPageHelpers, saveAndReopen, startWithDocument } from './editing-helpers.mjs';
 
 const BODY = '<p data-doc-block-id="a">Rivers shape the coast. Towns follow them.</p><p data-doc-block-id="b">Closing words.</p>';
@@ -193,5 +194,79 @@ describe('citations and the bibliography', () => {
       return JSON.parse(JSON.stringify({ sources, added }));
     });
     assert.deepEqual(round.added, round.sources);
+  });
+});
+
+describe('a change of style in a 40-page document whose far pages sleep', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await installLiveReflowHelpers(app);
+  });
+  after(async () => { if (app) await app.close(); });
+
+  // Runs in the page: every label and bibliography entry of the saved
+  // document (sleeping pages read from their saved markup).
+  function savedReferences() {
+    const template = document.createElement('template');
+    template.innerHTML = window.OrlixDocumentProfile.session().persistenceBarrier();
+    return {
+      labels: [...template.content.querySelectorAll('.doc-citation')].map((mark) => mark.textContent),
+      entries: [...template.content.querySelectorAll('.doc-bibliography li')].map((li) => li.textContent),
+      style: template.content.querySelector('.doc-bibliography').dataset.citationStyle,
+    };
+  }
+
+  it('relabels every citation and the bibliography without waking the sleeping pages; one undo step', async () => {
+    const setup = await app.run(async () => {
+      const t = window.__orlixLive;
+      const { paragraphs } = t.fullPageOfLines('w');
+      const holder = document.createElement('div');
+      holder.innerHTML = t.lines(paragraphs * 40, 'w');
+      const lines = [...holder.children];
+      const sources = [];
+      lines.forEach((line, index) => {
+        if (index % 25) return;
+        const n = sources.length;
+        sources.push({ id: `s${n}`, type: 'book', author: `Family${n}, Given; Other${n}, Name`, year: String(2000 + n), title: `Title ${n}` });
+        line.insertAdjacentHTML('beforeend', ` <span class="doc-citation" contenteditable="false" data-source-id="s${n}" data-citation-locator="">(?)</span>`);
+      });
+      holder.insertAdjacentHTML('beforeend', '<div class="doc-bibliography" data-doc-block-id="bib" data-citation-style="apa7"><h2>Bibliography</h2>'
+        + `<ol class="doc-bibliography-list doc-bibliography-unnumbered">${sources.map((s) => `<li data-source-id="${s.id}">?</li>`).join('')}</ol></div>`);
+      const session = window.OrlixDocumentProfile.session();
+      session.loadModel({ ...JSON.parse(JSON.stringify(session.getModel())), html: holder.innerHTML, sources });
+      const runtime = window.OrlixDocumentProfile.layout().runtime;
+      runtime.configureVirtualization({ threshold: 20 });
+      runtime.refresh();
+      t.pages()[0].scrollIntoView({ block: 'start' });
+      await t.frames(6);
+      return { pages: t.pages().length, sources: sources.length };
+    });
+    assert.ok(setup.pages >= 40, `${setup.pages} pages`);
+    const asleep = () => window.__orlixLive.pages().filter((page) => page.getAttribute('data-virtualized-page') === '1').length;
+    await app.waitFor(() => window.__orlixLive.pages().filter((page) => page.getAttribute('data-virtualized-page') === '1').length > 20, 20000);
+    await app.run(() => window.__orlixLive.caretAtPageEnd(0));
+
+    for (const style of ['vancouver', 'chicago-author-date']) {
+      const result = await app.run((chosen) => {
+        window.OrlixDocumentProfile.editor().area('citations').applyCitationStyle(chosen);
+        return window.__orlixLive.pages().filter((page) => page.getAttribute('data-virtualized-page') === '1').length;
+      }, style);
+      assert.ok(result > 20, `changed asleep: ${result} pages still asleep`);
+      const saved = await app.run(savedReferences);
+      assert.equal(saved.style, style);
+      assert.equal(saved.labels.length, setup.sources);
+      const expected = style === 'vancouver'
+        ? saved.labels.map((_, n) => `[${n + 1}]`)
+        : saved.labels.map((_, n) => `(Family${n} and Other${n} ${2000 + n})`);
+      assert.deepEqual(saved.labels, expected);
+      assert.equal(saved.entries.length, setup.sources);
+      assert.equal(saved.entries[0], style === 'vancouver' ? 'Family0, Given; Other0, Name. Title 0. 2000.' : 'Family0, Given; Other0, Name. 2000. Title 0.');
+    }
+    assert.ok(await app.run(asleep) > 0);
+    await app.keys(Key.Control, 'z');
+    const undone = await app.run(savedReferences);
+    assert.equal(undone.style, 'vancouver');
+    assert.equal(undone.labels.at(-1), `[${setup.sources}]`);
   });
 });
