@@ -70,7 +70,8 @@
           const asleep = Boolean(r && isFn(r.isVirtualized) && r.isVirtualized(page));
           if (asleep) {
             const html = r.peekContentHtml(page);
-            if (typeof html !== 'string') continue;
+            // Only the markup of pages holding a citation or a bibliography is parsed.
+            if (typeof html !== 'string' || (!html.includes(CITATION) && !html.includes(BIBLIOGRAPHY))) continue;
             const template = doc().createElement('template');
             template.innerHTML = html;
             out.push({ page, root: template.content, template, asleep: true, changed: false });
