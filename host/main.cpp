@@ -19,6 +19,7 @@
 #include "evidence/evidence_commands.h"
 #include "preferences/preferences_commands.h"
 #include "project/project_commands.h"
+#include "references/references_commands.h"
 #include "platform/gtk_app.h"
 #include "platform/gtk_file_dialogs.h"
 #include "platform/gtk_platform.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   orlix::register_evidence_commands(commands);
   orlix::register_archive_commands(commands);
   orlix::register_preferences_commands(commands);
+  orlix::register_references_commands(commands);
   const orlix::CommandTable services = orlix::shell_services();
 
   auto context = orlix::build_app_context(orlix::embedded_assets());

@@ -30,6 +30,8 @@
     ['pasteEvidence', 'OrlixPasteEvidence'],
     ['submissions', 'OrlixSubmissionsVerifier'],
     ['insertText', 'OrlixDocumentInsertText'],
+    ['citations', 'OrlixDocumentCitations'],
+    ['sources', 'OrlixDocumentSourcesDialog'],
     ['language', 'OrlixEditorLanguage'],
     ['zoom', 'OrlixDocumentZoomUI'],
     ['settings', 'OrlixOfficeSettings'],
@@ -42,7 +44,8 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
+      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixDocumentCitations',
+      'OrlixDocumentSourcesDialog', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
@@ -367,6 +370,8 @@
         fontCatalog: () => models.fontCatalog(),
         getModel: () => (session ? session.getModel() : null),
         layout: () => layoutEngine(),
+        // The block collector: canonical blocks from the live and sleeping pages.
+        blocks: () => blocks,
         session: () => session,
         sessionDialogs: () => sessionDialogs,
         selection: () => selection,

@@ -164,6 +164,14 @@
         { id: 'layout.sectionProperties', label: 'commandLayoutSectionProperties', fallback: 'Section properties',
           run: (e) => pageSetup(e).openPageSetup(), enabled: ready },
 
+        // ---- References
+        { id: 'references.insertCitation', label: 'commandInsertCitation', fallback: 'Insert citation',
+          run: (e) => area(e, 'citations').insertCitation(), enabled: ready },
+        { id: 'references.manageSources', label: 'commandManageSources', fallback: 'Manage sources',
+          run: (e) => area(e, 'sources').open(), enabled: ready },
+        { id: 'references.bibliography', label: 'commandBibliography', fallback: 'Bibliography',
+          run: (e) => area(e, 'citations').insertBibliography(), enabled: ready },
+
         // ---- Review
         { id: 'review.wordCount', label: 'commandReviewWordCount', fallback: 'Word count', run: (e) => session(e).showWordCount(), enabled: ready },
 

@@ -165,7 +165,16 @@
         ] },
       ],
     },
-    { key: 'references', name: 'References', label: 'ribbonTabReferences', fallback: 'References', groups: [] },
+    {
+      key: 'references', name: 'References', label: 'ribbonTabReferences', fallback: 'References',
+      groups: [
+        { key: 'citations', label: 'ribbonGroupCitations', fallback: 'Citations & Bibliography', items: [
+          { command: 'references.insertCitation', id: 'referencesInsertCitationButton', icon: 'citation', size: 'large', popup: 'dialog' },
+          { command: 'references.manageSources', id: 'referencesManageSourcesButton', icon: 'sources', size: 'large', popup: 'dialog' },
+          { command: 'references.bibliography', id: 'referencesBibliographyButton', icon: 'bibliography', size: 'large' },
+        ] },
+      ],
+    },
     {
       key: 'review', name: 'Review', label: 'ribbonTabReview', fallback: 'Review',
       groups: [
