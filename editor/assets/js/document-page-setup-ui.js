@@ -167,9 +167,9 @@
         return label;
       }
 
-      function changeSection(change, label, prepare) {
+      // `section`: the one a dialog was opened for (default: the caret's).
+      function changeSection(change, label, prepare, section = activeSection()) {
         settleTyping();
-        const section = activeSection();
         const next = { ...section.page };
         change(next, section);
         section.page = pageSpecs.normalizePageSpec(next);
@@ -213,7 +213,7 @@
 
       // Custom paper of the given width and height in millimetres; the
       // orientation follows its shape.
-      function setCustomSize(widthMm, heightMm) {
+      function setCustomSize(widthMm, heightMm, section = activeSection()) {
         const width = Number(widthMm);
         const height = Number(heightMm);
         for (const value of [width, height]) {
@@ -226,7 +226,7 @@
           page.widthMm = width;
           page.heightMm = height;
           page.orientation = width > height ? 'landscape' : 'portrait';
-        }, historyLabel('section'));
+        }, historyLabel('section'), undefined, section);
       }
 
       // The colour of the section's paper, "#rrggbb".
@@ -536,16 +536,15 @@
           field(tr('sectionStart', 'Section start'), start),
         ]);
         if (!values) return null;
-        return applyPageSetup(lengthsInMm(values, ['top', 'bottom', 'left', 'right', 'widthMm', 'heightMm', 'columnGapMm'], unit));
+        return applyPageSetup(lengthsInMm(values, ['top', 'bottom', 'left', 'right', 'widthMm', 'heightMm', 'columnGapMm'], unit), section);
       }
 
       // Applies the Page Setup values (numbers as texts or numbers) to the
       // active section. A new start type is written on the section record and
       // on its marker among the canonical blocks, wherever the marker's page
       // is (a sleeping page keeps its markup in a snapshot).
-      function applyPageSetup(values) {
+      function applyPageSetup(values, section = activeSection()) {
         settleTyping();
-        const section = activeSection();
         const position = model().sections.indexOf(section);
         if (typeof values.name === 'string') section.name = values.name.trim() || sectionName(position + 1);
         let prepare;
@@ -577,7 +576,7 @@
           if (columns !== page.columns) page.columnDefinitions = [];
           page.columns = columns;
           page.columnGapMm = number(values.columnGapMm, page.columnGapMm);
-        }, historyLabel('section'), prepare);
+        }, historyLabel('section'), prepare, section);
         notify(message('sectionUpdated'));
         return label;
       }
@@ -585,7 +584,8 @@
       // Size ▸ Custom: width and height in the settings' measurement unit,
       // each 25 to 1200 mm.
       async function openCustomSize() {
-        const page = pageSpecs.normalizePageSpec(activeSection().page);
+        const section = activeSection();
+        const page = pageSpecs.normalizePageSpec(section.page);
         const unit = lengthUnit();
         const shown = (mm) => units.mmToUnit(mm, unit);
         const range = () => tr('pageSizeCustomRange', 'Enter a width and height from {min} to {max} {unit}.')
@@ -615,12 +615,13 @@
         if (!values) return null;
         const mm = lengthsInMm(values, ['widthMm', 'heightMm'], unit);
         const side = (value) => Math.min(CUSTOM_SIZE_MM.max, Math.max(CUSTOM_SIZE_MM.min, Math.round(Number(value) * 10) / 10));
-        return setCustomSize(side(mm.widthMm), side(mm.heightMm));
+        return setCustomSize(side(mm.widthMm), side(mm.heightMm), section);
       }
 
       // The page borders dialog: on or off, colour, width 0.5 to 12 and style.
       async function openPageBorders() {
-        const border = pageSpecs.normalizePageSpec(activeSection().page).border;
+        const section = activeSection();
+        const border = pageSpecs.normalizePageSpec(section.page).border;
         const color = doc().createElement('input');
         color.type = 'color';
         color.name = 'color';
@@ -632,17 +633,16 @@
           field(tr('pageBordersStyle', 'Style'), select('style', BORDER_STYLES.map(([value, key, text]) => [value, tr(key, text)]),
             BORDER_STYLES.some(([value]) => value === border.style) ? border.style : 'solid')),
         ]);
-        return values ? applyPageBorders(values) : null;
+        return values ? applyPageBorders(values, section) : null;
       }
 
       // The border of the section's pages: only the decorations change.
-      function applyPageBorders(values) {
+      function applyPageBorders(values, section = activeSection()) {
         if (!values || typeof values !== 'object') throw new TypeError(`Page borders need the dialog's values, got ${describe(values)}`);
         if (values.color !== undefined && !(typeof values.color === 'string' && COLOR.test(values.color))) {
           throw new RangeError(`A border colour is "#rrggbb", got ${describe(values.color)}`);
         }
         settleTyping();
-        const section = activeSection();
         const current = pageSpecs.normalizePageSpec(section.page).border;
         const width = Number(values.width);
         const style = BORDER_STYLES.some(([value]) => value === values.style) ? values.style : current.style;
