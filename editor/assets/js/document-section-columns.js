@@ -53,8 +53,12 @@
       // empty piece holds a line break.
       function piece(block, from, to, id) {
         const out = splitter.sliceBlock(block, from, to);
-        out.removeAttribute(splitter.START_MARK);
-        out.removeAttribute(splitter.END_MARK);
+        // A piece is a block of its own: no continuation marks on it or on
+        // the inline elements the cut went through.
+        for (const element of [out, ...out.querySelectorAll('*')]) {
+          element.removeAttribute(splitter.START_MARK);
+          element.removeAttribute(splitter.END_MARK);
+        }
         out.setAttribute(BLOCK_ID, id);
         if (!(out.textContent || '').trim() && !out.querySelector('img,br,svg,canvas')) {
           out.appendChild(out.ownerDocument.createElement('br'));
