@@ -492,7 +492,8 @@
       // An in-page form dialog (the shared shell) with a grid of fields;
       // resolves with the form's values or null. The focus is left where the
       // dialog puts it: focusing the page again would move its caret.
-      function formDialog(title, fields) {
+      // `more`: further options of the shell (noValidate, validate).
+      function formDialog(title, fields, more = {}) {
         const grid = doc().createElement('div');
         grid.className = 'page-setup-grid';
         grid.append(...fields);
@@ -503,6 +504,7 @@
           cancelLabel: tr('dialogCancel', 'Cancel'),
           submitLabel: tr('dialogApply', 'Apply'),
           returnFocus: false,
+          ...more,
         });
       }
 
@@ -632,7 +634,7 @@
           field(tr('pageBordersWidth', 'Width (px)'), numberInput('width', Number(border.width) || 1, BORDER_WIDTH.min, BORDER_WIDTH.max, 0.5)),
           field(tr('pageBordersStyle', 'Style'), select('style', BORDER_STYLES.map(([value, key, text]) => [value, tr(key, text)]),
             BORDER_STYLES.some(([value]) => value === border.style) ? border.style : 'solid')),
-        ]);
+        ], { noValidate: true }); // a width out of range is clamped
         return values ? applyPageBorders(values, section) : null;
       }
 
