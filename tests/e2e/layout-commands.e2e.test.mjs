@@ -226,7 +226,14 @@ describe('Layout tab section commands', () => {
     const body = para('intro', 'Introduction.') + marker('s2', 'next-page') + long;
     const pages = await app.run(loadDocument, body, [{ id: 's1', name: 'Section 1' }, { id: 's2', name: 'Section 2', startType: 'next-page' }]);
     assert.ok(pages >= 70, `${pages} pages`);
-    await app.run(() => window.OrlixDocumentProfile.selection().documentEnd());
+    // The caret on the last page, in view.
+    await app.run(async () => {
+      const last = [...document.querySelectorAll('#pageStack > section.doc-page')].at(-1);
+      last.scrollIntoView({ block: 'center' });
+      for (let i = 0; i < 6; i += 1) await new Promise((resolve) => requestAnimationFrame(resolve));
+      const block = [...last.querySelectorAll('.page-content p[data-doc-block-id]')].at(-1);
+      window.__edit.caretAt(block.getAttribute('data-doc-block-id'), 0);
+    });
     // The page where the second section starts falls asleep far from the caret.
     await app.waitFor(() => document.querySelectorAll('#pageStack > section.doc-page')[1].getAttribute('data-virtualized-page') === '1', 30000);
     await app.click('#ribbonTabLayout');
