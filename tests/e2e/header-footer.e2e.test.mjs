@@ -9,42 +9,10 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from './harness.mjs';
-import { doubleClickAt, installPageHelpers, saveAndReopen, startWithDocument } from './editing-helpers.mjs';
+import { installPageHelpers, saveAndReopen, startEditing, startWithDocument } from './editing-helpers.mjs';
 
 const LONG = Array.from({ length: 70 }, (_, i) => `<p data-doc-block-id="p${i}">Paragraph ${i} about rivers, valleys and the sea, long enough to fill pages.</p>`).join('');
-
-// Scrolls a page into view and gives a point in its header or footer area.
-const pointIn = (app, pageIndex, kind) => app.run((index, part) => {
-  const page = document.querySelectorAll('#pageStack > section.doc-page')[index];
-  // Toasts float over the bottom of the view; they are not what is clicked here.
-  for (const toast of document.querySelectorAll('#toastRegion .orlix-toast')) toast.remove();
-  page.scrollIntoView({ block: part === 'header' ? 'start' : 'end' });
-  const rect = page.getBoundingClientRect();
-  const content = page.querySelector('.page-content').getBoundingClientRect();
-  const y = part === 'header' ? rect.top + (content.top - rect.top) / 2 : rect.bottom - 20;
-  const x = rect.left + rect.width / 2;
-  const hit = document.elementFromPoint(x, y);
-  return { x, y, hit: hit ? hit.className || hit.localName : null };
-}, pageIndex, kind);
-
-// Double-clicks into a page's header or footer. The view may still move
-// after a layout (the caret is kept in sight), and on a busy machine two
-// clicks can arrive too far apart to make a double click: the point is taken
-// again once the view has settled, and a failed try is repeated a little
-// aside, after the double-click time, so it does not count as a third click.
-async function startEditing(app, pageIndex, kind) {
-  let point = null;
-  for (let attempt = 0; attempt < 3; attempt += 1) {
-    await pointIn(app, pageIndex, kind);
-    await sleep(500);
-    point = await pointIn(app, pageIndex, kind);
-    await doubleClickAt(app, point.x + attempt * 24, point.y);
-    if (await app.run(() => window.OrlixDocumentHeaderFooterEditing.isEditing())) return;
-  }
-  throw new Error(`no ${kind} edit started on page ${pageIndex + 1} (the point hits ${point.hit})`);
-}
 
 const parts = (app, kind) => app.run((part) => [...document.querySelectorAll(`#pageStack > section.doc-page > .page-${part}`)]
   .map((element) => element.textContent), kind);

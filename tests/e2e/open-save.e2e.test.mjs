@@ -8,14 +8,12 @@
 // packages do not open and the user sees why; the evidence dialog.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { Key, makeProfileDir, removeProfileDir, startApp, until } from './harness.mjs';
 import { PACKAGE_OPTIONS, editJson, loadPackageScripts, rewritePackage } from '../editor/fixtures/packages/package-fixtures.mjs';
-import { writeSignedPackage } from './editing-helpers.mjs';
+import { answerFileDialog, mainWindowId, writeSignedPackage } from './editing-helpers.mjs';
 
 const CHANGED_ON_DISK = 'The file changed on disk. Reopen it or choose a new name.';
 const OWNER_REFUSED = 'Orlix Write student signature or document ownership is invalid.';
@@ -59,46 +57,6 @@ const waitLaunch = (app) => app.waitFor(() => {
   const value = window.OrlixDocumentProfile.state().launch;
   return value === 'pending' ? null : value;
 }, 30000);
-
-function xdotool(app, args) {
-  return new Promise((resolve, reject) => {
-    execFile('xdotool', args, { env: { ...app.env, DISPLAY: app.display }, timeout: 15000 }, (error, stdout, stderr) => {
-      if (error) reject(new Error(`xdotool ${args.join(' ')} failed: ${stderr || error.message}`));
-      else resolve(stdout);
-    });
-  });
-}
-
-// Answers the app's native file dialog with a full path typed with real key
-// events: into the save dialog's name field (replacing the proposed name), or
-// into the open dialog's location field (Ctrl+L). GTK's name completion can
-// still be busy on a loaded machine, so an answer the dialog did not take is
-// typed again, a few times at most.
-async function answerFileDialog(app, mainId, file, { save }) {
-  const dialog = await until(async () => (await app.windows()).find((w) => w.mapped && w.id !== mainId), 20000,
-    'the native file dialog');
-  const closed = async () => !(await app.windows()).some((w) => w.mapped && w.id === dialog.id);
-  for (let attempt = 1; attempt <= 3; attempt += 1) {
-    await xdotool(app, ['windowfocus', '--sync', String(dialog.id)]);
-    if (!save) await xdotool(app, ['key', '--clearmodifiers', 'ctrl+l']);
-    await xdotool(app, ['key', '--clearmodifiers', 'ctrl+a']);
-    await xdotool(app, ['type', '--delay', '15', file]);
-    // Let GTK's name completion settle on what was typed before confirming.
-    await sleep(300 * attempt + 300);
-    await xdotool(app, ['key', 'Return']);
-    try {
-      await until(closed, attempt === 3 ? 20000 : 6000, 'the dialog to close');
-      return;
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
-}
-
-async function mainWindowId(app) {
-  const windows = (await app.windows()).filter((w) => w.mapped && w.deletable);
-  return windows[0].id;
-}
 
 describe('the first save of a new document, then reopening it', () => {
   let app;

@@ -1,8 +1,10 @@
 // The header and footer dialog: for one section it shows three small rich
 // editors for the header (default, first page, even pages) and three for the
-// footer, with the "link to previous" and variant check boxes. A linked part
-// shows the content of the section it follows, read-only; the first section
-// has nothing to link to. The dialog only collects values; `storePart`
+// footer, with the "link to previous" and variant check boxes; the first-page
+// and even-page editors are shown only while their check box is on. A linked
+// part shows the content of the section it follows, read-only; the first
+// section has nothing to link to. The toolbar formats, inserts a page field
+// and a picture chosen through the host's picker. The dialog only collects values; `storePart`
 // writes one part's values, cleaned, into a section record.
 (function (root) {
   'use strict';
@@ -50,7 +52,10 @@
   const TOOLBAR = Object.freeze([
     ['bold', 'commandFormatBold', 'Bold'], ['italic', 'commandFormatItalic', 'Italic'],
     ['underline', 'commandFormatUnderline', 'Underline'], ['page', 'commandInsertPageNumber', 'Page number'],
+    ['picture', 'commandInsertPicture', 'Picture'],
   ]);
+  // The variant each flag shows.
+  const FLAG_VARIANTS = Object.freeze({ differentFirstPage: 'firstHtml', differentOddEven: 'evenHtml' });
   const SHORTCUTS = Object.freeze({ b: 'bold', i: 'italic', u: 'underline' });
 
   root.OrlixModules.define('OrlixDocumentHeaderFooterDialog', {
@@ -171,6 +176,7 @@
         checks.append(link.label, flags.differentFirstPage.label, flags.differentOddEven.label);
         const note = element('p', 'hf-dialog-note', text('linkedNote'));
         const editors = {};
+        const editorFields = {};
         const fields = element('div', 'hf-dialog-editors');
         for (const key of VARIANTS) {
           const field = element('div', 'hf-dialog-field');
@@ -183,8 +189,10 @@
           editor.setAttribute('aria-labelledby', caption.id);
           editor.spellcheck = true;
           field.append(caption, editor);
+          field.dataset.hfField = key;
           fields.appendChild(field);
           editors[key] = editor;
+          editorFields[key] = field;
         }
         box.append(legend, checks, note, fields);
 
@@ -192,6 +200,10 @@
         // clearing the link again brings back what was there.
         let draft = { ...state.own };
         const part = { kind, state, box, link: link.input, flags, editors, touched: false };
+        // A variant's editor is shown while its flag is on.
+        const showVariants = () => {
+          for (const flag of FLAGS) editorFields[FLAG_VARIANTS[flag]].hidden = !flags[flag].input.checked;
+        };
 
         const show = (values, linked) => {
           for (const key of VARIANTS) {
@@ -205,6 +217,7 @@
           }
           box.classList.toggle('is-linked', linked);
           note.hidden = !linked;
+          showVariants();
         };
         part.read = () => {
           const values = { linkToPrevious: link.input.checked };
@@ -221,7 +234,12 @@
             show(draft, false);
           }
         });
-        for (const flag of FLAGS) flags[flag].input.addEventListener('change', () => { part.touched = true; });
+        for (const flag of FLAGS) {
+          flags[flag].input.addEventListener('change', () => {
+            part.touched = true;
+            showVariants();
+          });
+        }
         for (const editor of Object.values(editors)) editor.addEventListener('input', () => { part.touched = true; });
         show(state.linked ? state.previous : state.own, state.linked);
         return part;
@@ -294,9 +312,30 @@
           if (lastEditor && part.box.contains(lastEditor)) return lastEditor;
           return part.editors.html;
         };
+        // A picture from the host's picker at the editor's caret (kept while
+        // the picker is open), else at its end.
+        const insertPicture = async (editor) => {
+          let range = selectionIn(editor);
+          if (!range) {
+            range = doc().createRange();
+            range.selectNodeContents(editor);
+            range.collapse(false);
+          }
+          const kept = range.cloneRange();
+          const picture = await editing.pickImage();
+          if (!picture || !editor.isConnected) return false;
+          editor.focus({ preventScroll: true });
+          editing.placeImage(kept, picture);
+          for (const part of Object.values(parts)) if (part.box.contains(editor)) part.touched = true;
+          return true;
+        };
         const command = (name) => {
           const editor = target();
           if (!editable(editor)) return false;
+          if (name === 'picture') {
+            insertPicture(editor).catch((error) => scope.console.error('[Orlix Write] Picture insertion failed:', error));
+            return true;
+          }
           const done = name === 'page' ? insertPageField(editor, String(pageNumber)) : format(editor, name);
           if (done) parts[current].touched = true;
           return done;

@@ -5,7 +5,8 @@
 // displays), and the other pages that show the same record follow. Ending the
 // edit (Escape, Close, a press outside) refreshes every page and records one
 // undo step. While an edit is open the formatting commands of the ribbon run
-// here first.
+// here first, and Insert ▸ Picture puts a picture chosen through the host's
+// picker at the edit's caret.
 (function (root) {
   'use strict';
 
@@ -27,14 +28,17 @@
   const ALT_LIMIT = 240;
   // Presses on these do not end an edit: the ribbon tabs, the Home panel and
   // the edit's own toolbar.
-  const KEEP_OPEN = '.ribbon-tab, #ribbonPanelHome, .hf-inline-toolbar, .orlix-ui-dialog-layer, #orlix-velar-select-popup';
+  const KEEP_OPEN = '.ribbon-tab, #ribbonPanelHome, #insertPictureButton, .hf-inline-toolbar, .orlix-ui-dialog-layer, #orlix-velar-select-popup';
   const NOT_A_START = '.page-footnotes, [data-doc-object-id], a, button, input, select, textarea, .hf-inline-toolbar';
   // [command, catalog key, English text]
   const TOOLBAR = Object.freeze([
     ['bold', 'commandFormatBold', 'Bold'], ['italic', 'commandFormatItalic', 'Italic'],
     ['underline', 'commandFormatUnderline', 'Underline'], ['page', 'commandInsertPageNumber', 'Page number'],
-    ['settings', 'headerFooterSettings', 'Settings'], ['close', 'dialogClose', 'Close'],
+    ['picture', 'commandInsertPicture', 'Picture'], ['settings', 'headerFooterSettings', 'Settings'], ['close', 'dialogClose', 'Close'],
   ]);
+  const IMAGE_FAILED = ['headerFooterImageFailed', 'Could not insert image.'];
+  // How large a picture first appears in a header or footer.
+  const IMAGE_STYLE = 'height: 15mm; max-width: 100%';
   const KIND_NAMES = Object.freeze({ header: ['headerFooterHeader', 'Header'], footer: ['headerFooterFooter', 'Footer'] });
 
   // The declarations of a style attribute that may stay on header markup.
@@ -371,10 +375,88 @@
         return true;
       }
 
+      // ---- pictures ----
+
+      function notify(text) {
+        if (context && typeof context.notify === 'function') context.notify(text);
+      }
+
+      // A picture chosen through the host's picker: {dataUrl, name}, null when
+      // the choice was cancelled, or false (with the message shown) when what
+      // came back is not a picture held as a data URL.
+      async function pickImage() {
+        const facade = context && typeof context.platform === 'function' ? context.platform() : null;
+        if (!facade || typeof facade.pickMedia !== 'function') {
+          notify(tr(...IMAGE_FAILED));
+          return false;
+        }
+        let picked;
+        try {
+          picked = await facade.pickMedia('image');
+        } catch (error) {
+          scope.console.error('[Orlix Write] Picture picker failed:', error);
+          notify(tr(...IMAGE_FAILED));
+          return false;
+        }
+        if (!picked || picked.canceled) return null;
+        const dataUrl = typeof picked.dataUrl === 'string' ? picked.dataUrl.trim() : '';
+        if (!IMAGE_SOURCE.test(dataUrl)) {
+          notify(tr(...IMAGE_FAILED));
+          return false;
+        }
+        const name = typeof picked.fileName === 'string' ? picked.fileName : (typeof picked.name === 'string' ? picked.name : '');
+        return { dataUrl, name };
+      }
+
+      // Puts a picture ({dataUrl, name}) where `range` is and the caret after it.
+      function placeImage(range, picture) {
+        const image = range.startContainer.ownerDocument.createElement('img');
+        image.className = 'hf-inline-image';
+        image.src = picture.dataUrl;
+        image.alt = String(picture.name || '').slice(0, ALT_LIMIT);
+        image.setAttribute('style', IMAGE_STYLE);
+        range.deleteContents();
+        range.insertNode(image);
+        range.setStartAfter(image);
+        range.collapse(true);
+        const selection = scope.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        return image;
+      }
+
+      // Insert ▸ Picture in the header or footer being edited: at its caret
+      // (at its end when the caret is elsewhere). Resolves true when a
+      // picture went in.
+      async function insertImage() {
+        if (!active) return false;
+        const edited = active;
+        let range = editorRange();
+        if (!range) {
+          range = doc().createRange();
+          range.selectNodeContents(edited.element);
+          range.collapse(false);
+        }
+        const kept = range.cloneRange();
+        const picture = await pickImage();
+        if (!picture) return false;
+        if (active !== edited || !edited.element.isConnected) {
+          notify(tr(...IMAGE_FAILED));
+          return false;
+        }
+        edited.element.focus({ preventScroll: true });
+        placeImage(kept, picture);
+        onInput();
+        return true;
+      }
+
       function toolbarCommand(command) {
         if (!active) return;
         if (command === 'close') finishInlineHeaderFooter({ focusBody: true });
         else if (command === 'page') insertPageField();
+        else if (command === 'picture') {
+          insertImage().catch((error) => scope.console.error('[Orlix Write] Picture insertion failed:', error));
+        }
         else if (command === 'settings') {
           const { kind, page } = active;
           finishInlineHeaderFooter({ focusBody: false });
@@ -454,6 +536,9 @@
         exec,
         insertPageField,
         placePageField,
+        insertImage,
+        pickImage,
+        placeImage,
       };
     },
   });

@@ -479,6 +479,7 @@
               time,
             };
             let pageFieldShown = false;
+            const filled = {};
             for (const kind of ['header', 'footer']) {
               const element = page.querySelector(`:scope > .page-${kind}`);
               const part = linkedSectionPart(section, kind);
@@ -491,7 +492,8 @@
                 }
               }
               renderFieldsIn(element, context);
-              element.classList.toggle('has-content', (element.textContent || '').trim() !== '' || Boolean(element.querySelector('img')));
+              filled[kind] = (element.textContent || '').trim() !== '' || Boolean(element.querySelector('img,table'));
+              element.classList.toggle('has-content', filled[kind]);
               if (element.querySelector('[data-field="page"]')) pageFieldShown = true;
             }
             const field = page.querySelector(':scope > .page-number-field');
@@ -499,6 +501,11 @@
             for (const position of POSITIONS) field.classList.toggle(`page-number-${position}`, show && position === numbering.position);
             field.textContent = show ? page.dataset.displayPageNumber : '';
             field.hidden = !show;
+            // A number whose place the header or footer text already takes
+            // stands clear of it: above the header, below the footer.
+            const part = numbering.position.startsWith('top') ? 'header' : 'footer';
+            if (show && filled[part]) field.dataset.clearOf = part;
+            else delete field.dataset.clearOf;
             applySectionVarsToPage(page, section);
             borderLayer(page, pageSetup, firstInSection);
             columnRuleLayer(page, pageSetup);

@@ -1,11 +1,13 @@
-// Page setup commands: Layout (margins, orientation, size, columns, breaks,
-// the Page Setup dialog) and Insert (page break, blank page, header, footer,
-// page number). Each command changes the section at the caret, lays the
-// document out again and reports its history label through the document event
-// "orlix:layout-command" ({label}); the editor marks the document dirty. The
-// commands are run from the command table; the menus show the current
-// section's choices through `currentSection`, `marginPresetOf` and
-// `columnCountOf`.
+// Page setup commands: Layout (margins, orientation, size with its custom
+// size dialog, columns for the section or for a selection, breaks, page
+// colour, the page borders dialog, the Page Setup dialog) and Insert (page
+// break, blank page, header, footer, page number). Typing still waiting for
+// its undo step is recorded first; then each command changes the section at
+// the caret, lays the document out again and reports its history label
+// through the document event "orlix:layout-command" ({label}); the editor
+// marks the document dirty. The commands are run from the command table; the
+// menus show the current section's choices through `currentSection`,
+// `marginPresetOf` and `columnCountOf`.
 (function (root) {
   'use strict';
 
@@ -15,8 +17,10 @@
     section: 'Section settings changed',
     columns: 'Columns changed',
     pageBreak: 'Page break inserted',
+    chapterBreak: 'Chapter break inserted',
     sectionBreak: 'Section break inserted',
     headerFooter: 'Header and footer changed',
+    borders: 'Page borders changed',
   });
   // The catalog key of each history label above.
   const LABEL_KEYS = Object.freeze({
@@ -24,9 +28,27 @@
     section: 'historySectionSettingsChanged',
     columns: 'historyColumnsChanged',
     pageBreak: 'historyPageBreakInserted',
+    chapterBreak: 'historyChapterBreakInserted',
     sectionBreak: 'historySectionBreakInserted',
     headerFooter: 'historyHeaderFooterChanged',
+    borders: 'historyPageBordersChanged',
   });
+  // The feedback of the commands: [catalog key, English text].
+  const MESSAGES = Object.freeze({
+    sectionUpdated: ['sectionUpdated', 'Section updated.'],
+    sectionBreakInserted: ['sectionBreakInserted', 'Section break inserted.'],
+    columnsUpdated: ['sectionColumnsUpdated', 'Columns updated.'],
+    selectTextFirst: ['sectionSelectTextFirst', 'Select text first.'],
+    columnsOneSection: ['sectionColumnsOneSection', 'Select text within one section before applying columns.'],
+    pageNumbersInText: ['pageNumberInHeaderFooter', 'The header or footer already shows the page number, so no separate number is added.'],
+    pageNumbersShown: ['pageNumberAdded', 'Page numbers added.'],
+    pageNumbersOff: ['pageNumberRemoved', 'Page numbers removed.'],
+  });
+  // Custom paper, in millimetres.
+  const CUSTOM_SIZE_MM = Object.freeze({ min: 25, max: 1200 });
+  const BORDER_WIDTH = Object.freeze({ min: 0.5, max: 12 });
+  const BORDER_STYLES = [['solid', 'pageBordersSolid', 'Solid'], ['dashed', 'pageBordersDashed', 'Dashed'], ['dotted', 'pageBordersDotted', 'Dotted']];
+  const COLOR = /^#[0-9a-f]{6}$/i;
   const MARGIN_PRESETS = [['normal', 'Normal'], ['narrow', 'Narrow'], ['wide', 'Wide']];
   const SIZES = ['A4', 'Letter', 'Legal', 'A5', 'A3'];
   // [value, catalog key, English text]
@@ -44,7 +66,7 @@
   root.OrlixModules.define('OrlixDocumentPageSetupUI', {
     version: '1.0.0',
     needs: ['OrlixModules', 'OrlixDocumentUnits', 'OrlixDocumentIds', 'OrlixDocumentPageSetup', 'OrlixDocumentParagraphSplit',
-      'OrlixDocumentHeaderFooterDialog', 'OrlixUiDialogs', 'OrlixDocumentPageDom'],
+      'OrlixDocumentHeaderFooterDialog', 'OrlixUiDialogs', 'OrlixDocumentPageDom', 'OrlixDocumentSectionColumns'],
     optional: ['OrlixI18n', 'OrlixOfficeSettings'],
     create({
       OrlixModules: modules,
@@ -55,6 +77,7 @@
       OrlixDocumentHeaderFooterDialog: headerFooterDialog,
       OrlixUiDialogs: uiDialogs,
       OrlixDocumentPageDom: pageDom,
+      OrlixDocumentSectionColumns: sectionColumns,
       OrlixI18n: i18n,
       OrlixOfficeSettings: settings,
     }, scope) {
@@ -62,6 +85,9 @@
       const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
       // A history label in the interface language.
       const historyLabel = (name) => tr(LABEL_KEYS[name], LABELS[name]);
+      const message = (name) => tr(...MESSAGES[name]);
+      // The default name of the n-th section: the word "Section" and its number.
+      const sectionName = (n) => `${tr('sectionWord', 'Section')} ${n}`;
       let context = null;
       const editor = () => context;
       const model = () => (editor() ? editor().getModel() : null);
@@ -99,21 +125,37 @@
         return current && current !== content ? current : null;
       }
 
+      function notify(text) {
+        if (editor() && typeof editor().notify === 'function') editor().notify(text);
+      }
+
       // ---- committing ----
 
-      function relayout(focusBlockId) {
+      // Typing not yet recorded becomes its own undo step before a command
+      // changes the document, so the command's step holds only the command.
+      function settleTyping() {
+        const session = editor() && typeof editor().session === 'function' ? editor().session() : null;
+        if (session && typeof session.flushPendingHistory === 'function') session.flushPendingHistory();
+      }
+
+      // `prepare(blocks)`: a change of the canonical blocks before they are laid out.
+      function relayout(focusBlockId, prepare) {
         const layout = engine();
         if (!layout) throw new Error('The layout engine is not available.');
-        const result = layout.relayout();
-        if (focusBlockId) {
-          const target = doc().querySelector(`#pageStack [data-doc-block-id="${scope.CSS && scope.CSS.escape ? scope.CSS.escape(focusBlockId) : focusBlockId}"]`);
-          const content = target ? pageDom.contentBoxOf(target) : null;
-          if (content && scope.getSelection) {
-            content.focus({ preventScroll: true });
-            scope.getSelection().collapse(target, 0);
-          }
-        }
+        const result = layout.relayout(prepare ? { prepare } : {});
+        if (focusBlockId) placeCaret(focusBlockId);
         return result;
+      }
+
+      // The caret at the start of the block with this id.
+      function placeCaret(blockId) {
+        const target = doc().querySelector(`#pageStack [data-doc-block-id="${scope.CSS && scope.CSS.escape ? scope.CSS.escape(blockId) : blockId}"]`);
+        const content = target ? pageDom.contentBoxOf(target) : null;
+        if (content && scope.getSelection) {
+          content.focus({ preventScroll: true });
+          scope.getSelection().collapse(target, 0);
+        }
+        return Boolean(content);
       }
 
       function commit(label) {
@@ -125,15 +167,16 @@
         return label;
       }
 
-      function changeSection(change, label) {
-        const section = activeSection();
+      // `section`: the one a dialog was opened for (default: the caret's).
+      function changeSection(change, label, prepare, section = activeSection()) {
+        settleTyping();
         const next = { ...section.page };
         change(next, section);
         section.page = pageSpecs.normalizePageSpec(next);
         pageSpecs.syncLegacySectionFields(model());
         const at = caret();
         const block = at ? blockOf(at.content, at.range.startContainer) : null;
-        relayout(block ? block.getAttribute('data-doc-block-id') : null);
+        relayout(block ? block.getAttribute('data-doc-block-id') : null, prepare);
         return commit(label);
       }
 
@@ -168,13 +211,90 @@
         return changeSection((page) => { page.size = size; }, historyLabel('section'));
       }
 
+      // Custom paper of the given width and height in millimetres; the
+      // orientation follows its shape.
+      function setCustomSize(widthMm, heightMm, section = activeSection()) {
+        const width = Number(widthMm);
+        const height = Number(heightMm);
+        for (const value of [width, height]) {
+          if (!Number.isFinite(value) || value < CUSTOM_SIZE_MM.min || value > CUSTOM_SIZE_MM.max) {
+            throw new RangeError(`A custom paper side is ${CUSTOM_SIZE_MM.min} to ${CUSTOM_SIZE_MM.max} mm, got ${describe(value)}`);
+          }
+        }
+        return changeSection((page) => {
+          page.size = 'Custom';
+          page.widthMm = width;
+          page.heightMm = height;
+          page.orientation = width > height ? 'landscape' : 'portrait';
+        }, historyLabel('section'), undefined, section);
+      }
+
+      // The colour of the section's paper, "#rrggbb".
+      function setPageColor(color) {
+        if (typeof color !== 'string' || !COLOR.test(color)) throw new RangeError(`A page colour is "#rrggbb", got ${describe(color)}`);
+        return changeSection((page) => { page.color = color.toLowerCase(); }, historyLabel('section'));
+      }
+
+      // The live selection (or the one held across pages) as logical
+      // positions, or null without one.
+      function selectionBookmark() {
+        const selection = editor() && typeof editor().selection === 'function' ? editor().selection() : null;
+        return selection && typeof selection.captureLogicalSelection === 'function' ? selection.captureLogicalSelection() : null;
+      }
+
+      // Columns for the whole section at the caret; with text selected, for
+      // the selection only.
       function setColumns(count) {
         const value = Math.floor(Number(count));
         if (!Number.isFinite(value)) throw new Error(`Columns need a number, got ${String(count)}`);
+        const bookmark = selectionBookmark();
+        if (bookmark && !bookmark.collapsed) return applyColumnsToSelection(value);
         return changeSection((page) => {
           page.columns = value;
           page.columnDefinitions = [];
         }, historyLabel('columns'));
+      }
+
+      // The selected blocks become a continuous section with `count` columns,
+      // followed by one that restores the section's settings. Returns the
+      // history label, or false with a message when the selection is not
+      // suitable.
+      function applyColumnsToSelection(count) {
+        const m = model();
+        const columns = sectionColumns.columnCount(count);
+        const bookmark = selectionBookmark();
+        if (!bookmark || bookmark.collapsed) {
+          notify(message('selectTextFirst'));
+          return false;
+        }
+        settleTyping();
+        let planned = null;
+        let refused = null;
+        const before = m.sections;
+        const laidOut = relayout(null, (blocks) => {
+          const result = sectionColumns.plan({
+            blocks, sections: m.sections, bookmark, count: columns, sectionName, markLabel: tr('menuBreaksSection', 'Section break'),
+          });
+          if (result.refused) {
+            refused = result.refused;
+            return blocks;
+          }
+          planned = result;
+          m.sections = result.sections;
+          return result.blocks;
+        });
+        if (refused) {
+          notify(message(refused === sectionColumns.REFUSALS.acrossSections ? 'columnsOneSection' : 'selectTextFirst'));
+          return false;
+        }
+        if (!planned || laidOut === false) {
+          m.sections = before;
+          return false;
+        }
+        placeCaret(planned.focusBlockId);
+        const label = commit(historyLabel('columns'));
+        notify(message('columnsUpdated'));
+        return label;
       }
 
       // ---- inserting breaks at the caret ----
@@ -192,6 +312,7 @@
       function insertAtCaret(markers, label) {
         const m = model();
         if (m && m.protection && m.protection.enabled) return false;
+        settleTyping();
         const at = caret();
         const content = at ? at.content : pageDom.contentBox(pageDom.pages().pop());
         if (!content) return false;
@@ -239,7 +360,13 @@
       }
 
       function insertPageBreak() {
-        return insertAtCaret([breakMarker('page-break', 'Page break')], historyLabel('pageBreak'));
+        return insertAtCaret([breakMarker('page-break', tr('menuBreaksPage', 'Page break'))], historyLabel('pageBreak'));
+      }
+
+      // A chapter break starts a new page as a page break does.
+      function insertChapterBreak() {
+        const marker = breakMarker('page-break chapter-break', tr('menuBreaksChapter', 'Chapter break'), { 'data-break-type': 'chapter' });
+        return insertAtCaret([marker], historyLabel('chapterBreak'));
       }
 
       function insertBlankPage() {
@@ -255,12 +382,14 @@
       function insertSectionBreak(type) {
         const kind = pageSpecs.START_TYPES.includes(type) ? type : 'next-page';
         const m = model();
+        if (m && m.protection && m.protection.enabled) return false;
+        settleTyping();
         const active = activeSection();
         const position = m.sections.indexOf(active);
         const fresh = pageSpecs.cloneSection({
           ...JSON.parse(JSON.stringify(active)),
           startType: kind,
-          name: `Section ${position + 2}`,
+          name: sectionName(position + 2),
           header: { ...active.header, linkToPrevious: true },
           footer: { ...active.footer, linkToPrevious: true },
           pageNumber: { ...active.pageNumber, restartAt: null },
@@ -268,8 +397,11 @@
         const before = m.sections.slice();
         m.sections.splice(position + 1, 0, fresh);
         try {
-          const marker = breakMarker('section-break', 'Section break', { 'data-section-id': fresh.id, 'data-section-break-type': kind });
-          return insertAtCaret([marker], historyLabel('sectionBreak'));
+          const marker = breakMarker('section-break', tr('menuBreaksSection', 'Section break'), { 'data-section-id': fresh.id, 'data-section-break-type': kind });
+          const label = insertAtCaret([marker], historyLabel('sectionBreak'));
+          if (!label) m.sections = before;
+          else notify(message('sectionBreakInserted'));
+          return label;
         } catch (error) {
           m.sections = before;
           throw error;
@@ -360,7 +492,8 @@
       // An in-page form dialog (the shared shell) with a grid of fields;
       // resolves with the form's values or null. The focus is left where the
       // dialog puts it: focusing the page again would move its caret.
-      function formDialog(title, fields) {
+      // `more`: further options of the shell (noValidate, validate).
+      function formDialog(title, fields, more = {}) {
         const grid = doc().createElement('div');
         grid.className = 'page-setup-grid';
         grid.append(...fields);
@@ -371,6 +504,7 @@
           cancelLabel: tr('dialogCancel', 'Cancel'),
           submitLabel: tr('dialogApply', 'Apply'),
           returnFocus: false,
+          ...more,
         });
       }
 
@@ -384,7 +518,13 @@
         const orientations = [['portrait', tr('menuOrientationPortrait', 'Portrait')], ['landscape', tr('menuOrientationLandscape', 'Landscape')]];
         const sizes = [...SIZES.map((size) => [size, tr(`menuSize${size}`, size)]), ['Custom', tr('pageSizeCustom', 'Custom')]];
         const unit = lengthUnit();
+        const name = doc().createElement('input');
+        name.type = 'text';
+        name.name = 'name';
+        name.maxLength = 120;
+        name.value = section.name || sectionName(m.sections.indexOf(section) + 1);
         const values = await formDialog(tr('pageSetupTitle', 'Page Setup'), [
+          field(tr('sectionNameField', 'Section name'), name),
           lengthField(tr('pageMarginTop', 'Top'), 'top', page.margins.top, 0, 500, unit),
           lengthField(tr('pageMarginBottom', 'Bottom'), 'bottom', page.margins.bottom, 0, 500, unit),
           lengthField(tr('pageMarginLeft', 'Left'), 'left', page.margins.left, 0, 500, unit),
@@ -398,19 +538,32 @@
           field(tr('sectionStart', 'Section start'), start),
         ]);
         if (!values) return null;
-        return applyPageSetup(lengthsInMm(values, ['top', 'bottom', 'left', 'right', 'widthMm', 'heightMm', 'columnGapMm'], unit));
+        return applyPageSetup(lengthsInMm(values, ['top', 'bottom', 'left', 'right', 'widthMm', 'heightMm', 'columnGapMm'], unit), section);
       }
 
-      // Applies the Page Setup values (numbers as texts or numbers) to the active section.
-      function applyPageSetup(values) {
-        const section = activeSection();
-        if (values.startType && model().sections.indexOf(section) > 0 && pageSpecs.START_TYPES.includes(values.startType)) {
+      // Applies the Page Setup values (numbers as texts or numbers) to the
+      // active section. A new start type is written on the section record and
+      // on its marker among the canonical blocks, wherever the marker's page
+      // is (a sleeping page keeps its markup in a snapshot).
+      function applyPageSetup(values, section = activeSection()) {
+        settleTyping();
+        const position = model().sections.indexOf(section);
+        if (typeof values.name === 'string') section.name = values.name.trim() || sectionName(position + 1);
+        let prepare;
+        if (values.startType && position > 0 && pageSpecs.START_TYPES.includes(values.startType)) {
           section.startType = values.startType;
-          for (const marker of doc().querySelectorAll('#pageStack hr.section-break')) {
-            if (marker.getAttribute('data-section-id') === section.id) marker.setAttribute('data-section-break-type', values.startType);
-          }
+          prepare = (blocks) => {
+            for (const block of blocks) {
+              if (block.nodeType !== 1) continue;
+              const markers = block.matches('hr.section-break') ? [block] : Array.from(block.querySelectorAll('hr.section-break'));
+              for (const marker of markers) {
+                if (marker.getAttribute('data-section-id') === section.id) marker.setAttribute('data-section-break-type', values.startType);
+              }
+            }
+            return blocks;
+          };
         }
-        return changeSection((page) => {
+        const label = changeSection((page) => {
           const number = (value, fallback) => (value === '' || value === undefined || !Number.isFinite(Number(value)) ? fallback : Number(value));
           page.margins = {
             top: number(values.top, 0), bottom: number(values.bottom, 0), left: number(values.left, 0), right: number(values.right, 0),
@@ -425,7 +578,89 @@
           if (columns !== page.columns) page.columnDefinitions = [];
           page.columns = columns;
           page.columnGapMm = number(values.columnGapMm, page.columnGapMm);
-        }, historyLabel('section'));
+        }, historyLabel('section'), prepare, section);
+        notify(message('sectionUpdated'));
+        return label;
+      }
+
+      // Size ▸ Custom: width and height in the settings' measurement unit,
+      // each 25 to 1200 mm.
+      async function openCustomSize() {
+        const section = activeSection();
+        const page = pageSpecs.normalizePageSpec(section.page);
+        const unit = lengthUnit();
+        const shown = (mm) => units.mmToUnit(mm, unit);
+        const range = () => tr('pageSizeCustomRange', 'Enter a width and height from {min} to {max} {unit}.')
+          .replace('{min}', String(shown(CUSTOM_SIZE_MM.min))).replace('{max}', String(shown(CUSTOM_SIZE_MM.max)))
+          .replace('{unit}', tr(UNIT_KEYS[unit], units.measurementUnit(unit).label));
+        const grid = doc().createElement('div');
+        grid.className = 'page-setup-grid';
+        grid.append(
+          lengthField(tr('pageWidth', 'Width'), 'widthMm', page.widthMm, CUSTOM_SIZE_MM.min, CUSTOM_SIZE_MM.max, unit),
+          lengthField(tr('pageHeight', 'Height'), 'heightMm', page.heightMm, CUSTOM_SIZE_MM.min, CUSTOM_SIZE_MM.max, unit),
+        );
+        const values = await uiDialogs.formDialog({
+          title: tr('pageSizeCustomTitle', 'Custom size'),
+          className: 'page-setup-dialog page-size-dialog',
+          body: grid,
+          cancelLabel: tr('dialogCancel', 'Cancel'),
+          submitLabel: tr('dialogApply', 'Apply'),
+          returnFocus: false,
+          noValidate: true,
+          validate: (entered) => {
+            const mm = lengthsInMm(entered, ['widthMm', 'heightMm'], unit);
+            const fits = (value) => value !== '' && Number.isFinite(Number(value))
+              && Number(value) >= CUSTOM_SIZE_MM.min - 0.05 && Number(value) <= CUSTOM_SIZE_MM.max + 0.05;
+            return fits(mm.widthMm) && fits(mm.heightMm) ? '' : range();
+          },
+        });
+        if (!values) return null;
+        const mm = lengthsInMm(values, ['widthMm', 'heightMm'], unit);
+        const side = (value) => Math.min(CUSTOM_SIZE_MM.max, Math.max(CUSTOM_SIZE_MM.min, Math.round(Number(value) * 10) / 10));
+        return setCustomSize(side(mm.widthMm), side(mm.heightMm), section);
+      }
+
+      // The page borders dialog: on or off, colour, width 0.5 to 12 and style.
+      async function openPageBorders() {
+        const section = activeSection();
+        const border = pageSpecs.normalizePageSpec(section.page).border;
+        const color = doc().createElement('input');
+        color.type = 'color';
+        color.name = 'color';
+        color.value = COLOR.test(border.color) ? border.color.toLowerCase() : '#2563eb';
+        const values = await formDialog(tr('pageBordersTitle', 'Page borders'), [
+          field(tr('pageBordersShow', 'Show a border'), checkbox('enabled', border.enabled === true)),
+          field(tr('pageBordersColor', 'Color'), color),
+          field(tr('pageBordersWidth', 'Width (px)'), numberInput('width', Number(border.width) || 1, BORDER_WIDTH.min, BORDER_WIDTH.max, 0.5)),
+          field(tr('pageBordersStyle', 'Style'), select('style', BORDER_STYLES.map(([value, key, text]) => [value, tr(key, text)]),
+            BORDER_STYLES.some(([value]) => value === border.style) ? border.style : 'solid')),
+        ], { noValidate: true }); // a width out of range is clamped
+        return values ? applyPageBorders(values, section) : null;
+      }
+
+      // The border of the section's pages: only the decorations change.
+      function applyPageBorders(values, section = activeSection()) {
+        if (!values || typeof values !== 'object') throw new TypeError(`Page borders need the dialog's values, got ${describe(values)}`);
+        if (values.color !== undefined && !(typeof values.color === 'string' && COLOR.test(values.color))) {
+          throw new RangeError(`A border colour is "#rrggbb", got ${describe(values.color)}`);
+        }
+        settleTyping();
+        const current = pageSpecs.normalizePageSpec(section.page).border;
+        const width = Number(values.width);
+        const style = BORDER_STYLES.some(([value]) => value === values.style) ? values.style : current.style;
+        section.page = pageSpecs.normalizePageSpec({
+          ...section.page,
+          border: {
+            ...current,
+            enabled: values.enabled === true,
+            color: (values.color || current.color).toLowerCase(),
+            width: Number.isFinite(width) ? Math.min(BORDER_WIDTH.max, Math.max(BORDER_WIDTH.min, width)) : current.width,
+            style,
+          },
+        });
+        pageSpecs.syncLegacySectionFields(model());
+        engine().runtime.refreshPageDecorations();
+        return commit(historyLabel('borders'));
       }
 
       // The header and footer dialog ("header", "footer") or the page-number
@@ -464,6 +699,7 @@
           || Object.keys(values).some((kind) => kind !== 'header' && kind !== 'footer')) {
           throw new Error(`Header and footer values need a header or footer part, got ${describe(values)}`);
         }
+        settleTyping();
         const sections = model().sections;
         const section = sectionId === undefined ? activeSection() : sections.find((entry) => entry.id === sectionId);
         if (!section) throw new Error(`Unknown section: ${String(sectionId)}`);
@@ -473,7 +709,11 @@
         return commit(historyLabel('headerFooter'));
       }
 
+      // Stores the page-number values and says what the pages show: numbers
+      // added or removed, or that the header or footer already holds a page
+      // field (the separate number then stays away).
       function applyPageNumber(values, page) {
+        settleTyping();
         const section = activeSection(page);
         const restart = values.restart === true ? Math.max(1, Math.floor(Number(values.restartAt) || 1)) : null;
         section.pageNumber = pageSpecs.normalizePageNumberSpec({
@@ -484,8 +724,19 @@
           showOnFirstPage: values.showOnFirstPage !== false,
           restartAt: restart,
         });
+        if (section === model().sections[0]) pageSpecs.syncLegacySectionFields(model());
         engine().runtime.refreshPageDecorations();
-        return commit(historyLabel('headerFooter'));
+        const label = commit(historyLabel('headerFooter'));
+        const own = pageDom.pages().filter((each) => each.getAttribute(pageDom.ATTRIBUTES.sectionId) === section.id);
+        const numbered = own.some((each) => {
+          const number = each.querySelector(':scope > .page-number-field');
+          return Boolean(number && !number.hidden && number.textContent);
+        });
+        const inText = own.some((each) => each.querySelector(':scope > .page-header [data-field="page"], :scope > .page-footer [data-field="page"]'));
+        if (!section.pageNumber.enabled) notify(message('pageNumbersOff'));
+        else if (!numbered && inText) notify(message('pageNumbersInText'));
+        else notify(message('pageNumbersShown'));
+        return label;
       }
 
       // ---- what the menus show as the current choice ----
@@ -532,8 +783,15 @@
         setCustomMargins,
         setOrientation,
         setPageSize,
+        setCustomSize,
+        openCustomSize,
+        setPageColor,
+        openPageBorders,
+        applyPageBorders,
         setColumns,
+        applyColumnsToSelection,
         insertPageBreak,
+        insertChapterBreak,
         insertBlankPage,
         insertSectionBreak,
         openPageSetup,

@@ -11,6 +11,8 @@
   'use strict';
 
   const ROLLBACK_MESSAGE = 'Layout change could not be completed. The previous document view was restored.';
+  // A document being opened has no previous view that belongs to it.
+  const REPLACED_MESSAGE = 'The document could not be laid out on pages. Its content is shown on one page.';
 
   root.OrlixModules.define('OrlixDocumentPagination', {
     version: '1.0.0',
@@ -695,12 +697,30 @@
         // back and the user is told. Returns the run's statistics or false.
         // options.adopt: the blocks are the caller's fresh copies and may be
         // placed on the pages themselves.
+        // The blocks on the first page, as they are, without pagination: the
+        // view of a document whose layout failed (it overflows the page; the
+        // pages are balanced live afterwards).
+        function placeOnOnePage(holder) {
+          const model = getModel();
+          stack().replaceChildren();
+          const page = runtime.ensurePage(0, model && Array.isArray(model.sections) ? model.sections[0] : undefined);
+          runtime.contentBox(page).append(...Array.from(holder.childNodes));
+          runtime.refreshPageDecorations();
+          return page;
+        }
+
+        // Distributes `blocks` over fresh pages. A failed run puts the old
+        // pages back; with `replaceOnFailure` (a document being loaded, whose
+        // old pages belong to another document) the blocks are shown on one
+        // page instead. Either way the failure is told and false returned.
         function distributeBlocks(blocks, options = {}) {
           if (state.locked) throw new Error('A layout run is already in progress.');
           const holder = stack();
           // The old pages themselves are kept aside: a failed run puts them back.
           const previous = Array.from(holder.childNodes);
+          const replace = options.replaceOnFailure === true;
           const input = cloneInput(blocks, options.adopt === true);
+          const spare = replace ? cloneInput(Array.from(input.childNodes), false) : null;
           const inputLength = flowTextLength(input);
           state.locked = true;
           try {
@@ -714,8 +734,19 @@
           } catch (error) {
             state.lastError = error && error.message ? error.message : String(error);
             root.console.error('[Orlix Write] Layout failed:', error);
-            holder.replaceChildren(...previous);
-            toast(typeof deps.translate === 'function' ? (deps.translate('paginationRollback', ROLLBACK_MESSAGE) || ROLLBACK_MESSAGE) : ROLLBACK_MESSAGE);
+            const say = (key, text) => toast(typeof deps.translate === 'function' ? (deps.translate(key, text) || text) : text);
+            if (replace) {
+              try {
+                placeOnOnePage(spare);
+              } catch (placing) {
+                root.console.error('[Orlix Write] The document could not be shown:', placing);
+                holder.replaceChildren();
+              }
+              say('paginationReplaced', REPLACED_MESSAGE);
+            } else {
+              holder.replaceChildren(...previous);
+              say('paginationRollback', ROLLBACK_MESSAGE);
+            }
             return false;
           } finally {
             state.locked = false;
@@ -723,18 +754,29 @@
           }
         }
 
-        function layoutHtml(html) {
+        // `options.replaceOnFailure`: see distributeBlocks.
+        function layoutHtml(html, options = {}) {
           const template = doc().createElement('template');
           template.innerHTML = typeof html === 'string' && html ? html : '<p><br></p>';
           const blocks = deps.collector && typeof deps.collector.canonicalBlocksFromNodes === 'function'
             ? deps.collector.canonicalBlocksFromNodes(template.content.childNodes)
             : Array.from(template.content.childNodes);
-          return distributeBlocks(blocks, { adopt: true });
+          return distributeBlocks(blocks, { adopt: true, replaceOnFailure: options.replaceOnFailure === true });
         }
 
-        function relayout() {
+        // Lays the document out again from its canonical blocks (sleeping
+        // pages read from their saved markup). `prepare(blocks)` may change
+        // the blocks first and return the list to lay out: a change made there
+        // reaches every page, asleep or not.
+        function relayout({ prepare } = {}) {
           if (!deps.collector) throw new Error('relayout needs the block collector.');
-          return distributeBlocks(deps.collector.canonicalBlocks(), { adopt: true });
+          let blocks = deps.collector.canonicalBlocks();
+          if (typeof prepare === 'function') {
+            const prepared = prepare(blocks);
+            if (prepared !== undefined) blocks = prepared;
+            if (!Array.isArray(blocks)) throw new TypeError(`relayout's prepare gives a list of blocks, got ${String(blocks)}`);
+          }
+          return distributeBlocks(blocks, { adopt: true });
         }
 
         return {
@@ -758,6 +800,7 @@
         MAX_COLUMNS: pageSpecs.MAX_COLUMNS,
         MAX_ANCHOR_PAGES_PAST_TEXT,
         ROLLBACK_MESSAGE,
+        REPLACED_MESSAGE,
         normalizePageSpec: (page, sizes = units.PAGE_SIZES, margins = units.MARGINS) => pageSpecs.normalizePageSpec(page, sizes, margins),
         normalizeHeaderFooterSpec: pageSpecs.normalizeHeaderFooterSpec,
         normalizePageNumberSpec: pageSpecs.normalizePageNumberSpec,

@@ -171,16 +171,18 @@
 
         // ---- layout ------------------------------------------------------------
 
-        function layoutBlocks(blocks) {
+        // `options.replaceOnFailure`: a new document's blocks whose layout
+        // fails are shown on one page instead of the old pages.
+        function layoutBlocks(blocks, options = {}) {
           const engine = layout();
           if (!engine) return false;
-          const result = engine.distributeBlocks(blocks);
+          const result = engine.distributeBlocks(blocks, options);
           if (result !== false && isFn(options.afterLayout)) options.afterLayout(state.model);
           return result;
         }
 
-        function layoutHtml(html) {
-          return layoutBlocks(collector.blocksFromHtml(html || EMPTY_HTML));
+        function layoutHtml(html, options = {}) {
+          return layoutBlocks(collector.blocksFromHtml(html || EMPTY_HTML), options);
         }
 
         function serializeHtml() {
@@ -572,7 +574,8 @@
           if (fromRecovery && Array.isArray(source.pasteEvidenceDraft)) model.pasteEvidenceDraft = source.pasteEvidenceDraft;
           state.model = model;
           pending.cancel();
-          layoutHtml(model.html);
+          // The previous document's pages must not stay under this model.
+          layoutHtml(model.html, { replaceOnFailure: true });
           history.reset();
           history.push(tr('historyDocumentEdit', 'Document edit'));
           markDirty(false);
@@ -610,7 +613,7 @@
           const title = typeof fields.title === 'string' && fields.title.trim() ? fields.title.trim() : UNTITLED;
           state.model = models.newDocument({ title, size: fields.size, orientation: fields.orientation, margins: fields.margins, language });
           pending.cancel();
-          layoutHtml(state.model.html);
+          layoutHtml(state.model.html, { replaceOnFailure: true });
           history.reset();
           history.push(tr('historyNewDocument', 'New document'));
           await Promise.allSettled([recovery.clear(), callApi('clearProjectPath')]);

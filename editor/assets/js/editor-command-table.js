@@ -14,6 +14,8 @@
   const MARGINS = Object.freeze(['normal', 'narrow', 'wide']);
   const ORIENTATIONS = Object.freeze(['portrait', 'landscape']);
   const SIZES = Object.freeze(['A4', 'A3', 'A5', 'Letter', 'Legal']);
+  // The paper colours of Layout ▸ Page color, white ("No color") first.
+  const PAGE_COLORS = Object.freeze(['#ffffff', '#fff8e1', '#fffbd6', '#eaf6ea', '#e8f1fb', '#f2f2f2']);
   const COLUMNS = Object.freeze([1, 2, 3]);
   const SECTION_BREAKS = Object.freeze(['next-page', 'continuous', 'even-page', 'odd-page']);
 
@@ -137,6 +139,11 @@
         // ---- Insert
         { id: 'insert.pageBreak', label: 'commandInsertPageBreak', fallback: 'Page break', run: (e) => pageSetup(e).insertPageBreak(), enabled: ready },
         { id: 'insert.blankPage', label: 'commandInsertBlankPage', fallback: 'Blank page', run: (e) => pageSetup(e).insertBlankPage(), enabled: ready },
+        { id: 'insert.chapterBreak', label: 'commandInsertChapterBreak', fallback: 'Chapter break',
+          run: (e) => pageSetup(e).insertChapterBreak(), enabled: ready },
+        // A picture goes into the header or footer being edited.
+        { id: 'insert.picture', label: 'commandInsertPicture', fallback: 'Picture',
+          run: (e) => headerFooter(e).insertImage(), enabled: editingHeader },
         { id: 'insert.sectionBreak', label: 'commandInsertSectionBreak', fallback: 'Section break',
           run: (e, type) => pageSetup(e).insertSectionBreak(oneOf(SECTION_BREAKS, type, 'section start')), enabled: ready },
         { id: 'insert.dateTime', label: 'commandInsertDateTime', fallback: 'Date & time',
@@ -156,8 +163,14 @@
           run: (e, value) => pageSetup(e).setOrientation(oneOf(ORIENTATIONS, value, 'orientation')), enabled: ready,
           checked: (e, value) => { const s = section(e); return Boolean(s) && s.page.orientation === value; } },
         { id: 'layout.size', label: 'commandLayoutSize', fallback: 'Size',
-          run: (e, size) => pageSetup(e).setPageSize(oneOf(SIZES, size, 'paper size')), enabled: ready,
+          run: (e, size) => (size === 'Custom' ? pageSetup(e).openCustomSize() : pageSetup(e).setPageSize(oneOf(SIZES, size, 'paper size'))),
+          enabled: ready,
           checked: (e, size) => { const s = section(e); return Boolean(s) && s.page.size === size; } },
+        { id: 'layout.pageColor', label: 'commandLayoutPageColor', fallback: 'Page color',
+          run: (e, color) => pageSetup(e).setPageColor(oneOf(PAGE_COLORS, color, 'page colour')), enabled: ready,
+          checked: (e, color) => { const s = section(e); return Boolean(s) && String(s.page.color || '#ffffff').toLowerCase() === color; } },
+        { id: 'layout.pageBorders', label: 'commandLayoutPageBorders', fallback: 'Page borders',
+          run: (e) => pageSetup(e).openPageBorders(), enabled: ready },
         { id: 'layout.columns', label: 'commandLayoutColumns', fallback: 'Columns',
           run: (e, count) => pageSetup(e).setColumns(oneOf(COLUMNS, count, 'column count')), enabled: ready,
           checked: (e, count) => { const s = section(e); return Boolean(s) && pageSetup(e).columnCountOf(s) === count; } },
@@ -218,7 +231,7 @@
 
       return {
         COMMANDS: Object.freeze(COMMANDS.map((command) => Object.freeze(command))),
-        CASES, MARGINS, ORIENTATIONS, SIZES, COLUMNS, SECTION_BREAKS,
+        CASES, MARGINS, ORIENTATIONS, SIZES, PAGE_COLORS, COLUMNS, SECTION_BREAKS,
       };
     },
   });

@@ -109,6 +109,9 @@
           { command: 'insert.pageBreak', id: 'insertPageBreakButton', icon: 'pageBreak', size: 'large' },
           { command: 'insert.blankPage', id: 'insertBlankPageButton', icon: 'blankPage', size: 'large' },
         ] },
+        { key: 'illustrations', label: 'ribbonGroupIllustrations', fallback: 'Illustrations', items: [
+          { command: 'insert.picture', id: 'insertPictureButton', icon: 'picture', size: 'large', popup: 'dialog' },
+        ] },
         { key: 'headerFooter', label: 'ribbonGroupHeaderFooter', fallback: 'Header & Footer', items: [
           { command: 'insert.header', id: 'insertHeaderButton', icon: 'header', size: 'large' },
           { command: 'insert.footer', id: 'insertFooterButton', icon: 'footer', size: 'large' },
@@ -146,6 +149,7 @@
               entry('layout.size', 'A5', 'menuSizeA5', 'A5', 'menuSizeA5Detail'),
               entry('layout.size', 'Letter', 'menuSizeLetter', 'Letter', 'menuSizeLetterDetail'),
               entry('layout.size', 'Legal', 'menuSizeLegal', 'Legal', 'menuSizeLegalDetail'),
+              entry('layout.size', 'Custom', 'menuSizeCustom', 'Custom…'),
             ] },
           { menu: 'columns', id: 'layoutColumnsButton', icon: 'columns', size: 'large',
             label: 'commandLayoutColumns', fallback: 'Columns', entries: [
@@ -157,11 +161,24 @@
             label: 'menuBreaks', fallback: 'Breaks', entries: [
               entry('insert.pageBreak', undefined, 'menuBreaksPage', 'Page break'),
               entry('insert.sectionBreak', 'next-page', 'menuBreaksSection', 'Section break'),
+              entry('insert.chapterBreak', undefined, 'menuBreaksChapter', 'Chapter break'),
               entry('insert.sectionBreak', 'continuous', 'menuBreaksContinuous', 'Section break — continuous'),
               entry('insert.sectionBreak', 'even-page', 'menuBreaksEven', 'Section break — even page'),
               entry('insert.sectionBreak', 'odd-page', 'menuBreaksOdd', 'Section break — odd page'),
             ] },
           { command: 'layout.sectionProperties', id: 'layoutPageSetupButton', icon: 'sectionProperties', size: 'large' },
+        ] },
+        { key: 'text', label: 'ribbonGroupText', fallback: 'Text', items: [
+          { menu: 'pageColor', id: 'layoutPageColorButton', icon: 'pageColor', size: 'large',
+            label: 'commandLayoutPageColor', fallback: 'Page color', entries: [
+              entry('layout.pageColor', '#ffffff', 'menuColorNone', 'No color'),
+              entry('layout.pageColor', '#fff8e1', 'uiColorIvory', 'Ivory'),
+              entry('layout.pageColor', '#fffbd6', 'uiColorPaleYellow', 'Pale yellow'),
+              entry('layout.pageColor', '#eaf6ea', 'uiColorPaleGreen', 'Pale green'),
+              entry('layout.pageColor', '#e8f1fb', 'uiColorPaleBlue', 'Pale blue'),
+              entry('layout.pageColor', '#f2f2f2', 'uiColorPaleGray', 'Pale gray'),
+            ] },
+          { command: 'layout.pageBorders', id: 'layoutPageBordersButton', icon: 'pageBorders', size: 'large', popup: 'dialog' },
         ] },
       ],
     },
