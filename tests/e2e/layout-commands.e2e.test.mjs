@@ -141,11 +141,12 @@ describe('Layout tab section commands', () => {
     assert.equal(after.history.at(-1), 'Chapter break inserted');
   });
 
-  it('sets a custom paper size in the measurement unit of the settings and refuses sizes out of range', async () => {
+  it('Size ▸ Custom opens Page Setup on a custom paper in the measurement unit of the settings and refuses sizes out of range', async () => {
     const cases = [
       // [unit, width typed, height typed, message or null, the page in mm]
       ['mm', '20', '150', 'Enter a width and height from 25 to 1200 mm.', null],
-      ['mm', '300', '150', null, { widthMm: 300, heightMm: 150, orientation: 'landscape' }],
+      // Custom paper is physical: a wide sheet keeps the orientation chosen.
+      ['mm', '300', '150', null, { widthMm: 300, heightMm: 150, orientation: 'portrait' }],
       ['inch', '8.5', '11', null, { widthMm: 215.9, heightMm: 279.4, orientation: 'portrait' }],
     ];
     try {

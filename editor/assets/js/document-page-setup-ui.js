@@ -508,7 +508,9 @@
         });
       }
 
-      async function openPageSetup() {
+      // `initial.size`: the paper size chosen when the dialog opens (Size ▸
+      // Custom opens it on "Custom").
+      async function openPageSetup(initial = {}) {
         const m = model();
         const section = activeSection();
         const page = pageSpecs.normalizePageSpec(section.page);
@@ -530,13 +532,13 @@
           lengthField(tr('pageMarginLeft', 'Left'), 'left', page.margins.left, 0, 500, unit),
           lengthField(tr('pageMarginRight', 'Right'), 'right', page.margins.right, 0, 500, unit),
           field(tr('pageOrientation', 'Orientation'), select('orientation', orientations, page.orientation)),
-          field(tr('pageSize', 'Size'), select('size', sizes, page.size)),
+          field(tr('pageSize', 'Size'), select('size', sizes, initial && initial.size === 'Custom' ? 'Custom' : page.size)),
           lengthField(tr('pageWidth', 'Width'), 'widthMm', page.widthMm, 25, 1200, unit),
           lengthField(tr('pageHeight', 'Height'), 'heightMm', page.heightMm, 25, 1200, unit),
           field(tr('pageColumns', 'Columns'), numberInput('columns', page.columns, 1, pageSpecs.MAX_COLUMNS, 1)),
           lengthField(tr('pageColumnSpacing', 'Spacing'), 'columnGapMm', page.columnGapMm, 0, 100, unit),
           field(tr('sectionStart', 'Section start'), start),
-        ]);
+        ], { noValidate: true, validate: (entered) => customSizeProblem(entered, unit) });
         if (!values) return null;
         return applyPageSetup(lengthsInMm(values, ['top', 'bottom', 'left', 'right', 'widthMm', 'heightMm', 'columnGapMm'], unit), section);
       }
@@ -583,41 +585,23 @@
         return label;
       }
 
-      // Size ▸ Custom: width and height in the settings' measurement unit,
-      // each 25 to 1200 mm.
-      async function openCustomSize() {
-        const section = activeSection();
-        const page = pageSpecs.normalizePageSpec(section.page);
-        const unit = lengthUnit();
-        const shown = (mm) => units.mmToUnit(mm, unit);
-        const range = () => tr('pageSizeCustomRange', 'Enter a width and height from {min} to {max} {unit}.')
-          .replace('{min}', String(shown(CUSTOM_SIZE_MM.min))).replace('{max}', String(shown(CUSTOM_SIZE_MM.max)))
+      // Size ▸ Custom: the Page Setup dialog of the section with "Custom"
+      // chosen, its width and height in the settings' measurement unit.
+      function openCustomSize() {
+        return openPageSetup({ size: 'Custom' });
+      }
+
+      // A custom paper's width and height must each be 25 to 1200 mm.
+      function customSizeProblem(entered, unit) {
+        if (!entered || entered.size !== 'Custom') return '';
+        const mm = lengthsInMm(entered, ['widthMm', 'heightMm'], unit);
+        const fits = (value) => value !== '' && Number.isFinite(Number(value))
+          && Number(value) >= CUSTOM_SIZE_MM.min - 0.05 && Number(value) <= CUSTOM_SIZE_MM.max + 0.05;
+        if (fits(mm.widthMm) && fits(mm.heightMm)) return '';
+        const shown = (value) => String(units.mmToUnit(value, unit));
+        return tr('pageSizeCustomRange', 'Enter a width and height from {min} to {max} {unit}.')
+          .replace('{min}', shown(CUSTOM_SIZE_MM.min)).replace('{max}', shown(CUSTOM_SIZE_MM.max))
           .replace('{unit}', tr(UNIT_KEYS[unit], units.measurementUnit(unit).label));
-        const grid = doc().createElement('div');
-        grid.className = 'page-setup-grid';
-        grid.append(
-          lengthField(tr('pageWidth', 'Width'), 'widthMm', page.widthMm, CUSTOM_SIZE_MM.min, CUSTOM_SIZE_MM.max, unit),
-          lengthField(tr('pageHeight', 'Height'), 'heightMm', page.heightMm, CUSTOM_SIZE_MM.min, CUSTOM_SIZE_MM.max, unit),
-        );
-        const values = await uiDialogs.formDialog({
-          title: tr('pageSizeCustomTitle', 'Custom size'),
-          className: 'page-setup-dialog page-size-dialog',
-          body: grid,
-          cancelLabel: tr('dialogCancel', 'Cancel'),
-          submitLabel: tr('dialogApply', 'Apply'),
-          returnFocus: false,
-          noValidate: true,
-          validate: (entered) => {
-            const mm = lengthsInMm(entered, ['widthMm', 'heightMm'], unit);
-            const fits = (value) => value !== '' && Number.isFinite(Number(value))
-              && Number(value) >= CUSTOM_SIZE_MM.min - 0.05 && Number(value) <= CUSTOM_SIZE_MM.max + 0.05;
-            return fits(mm.widthMm) && fits(mm.heightMm) ? '' : range();
-          },
-        });
-        if (!values) return null;
-        const mm = lengthsInMm(values, ['widthMm', 'heightMm'], unit);
-        const side = (value) => Math.min(CUSTOM_SIZE_MM.max, Math.max(CUSTOM_SIZE_MM.min, Math.round(Number(value) * 10) / 10));
-        return setCustomSize(side(mm.widthMm), side(mm.heightMm), section);
       }
 
       // The page borders dialog: on or off, colour, width 0.5 to 12 and style.
