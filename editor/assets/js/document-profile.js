@@ -33,6 +33,9 @@
     ['language', 'OrlixEditorLanguage'],
     ['zoom', 'OrlixDocumentZoomUI'],
     ['settings', 'OrlixOfficeSettings'],
+    ['proofing', 'OrlixDocumentProofing'],
+    ['spelling', 'OrlixDocumentSpelling'],
+    ['hyphenation', 'OrlixDocumentHyphenation'],
   ]);
 
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
@@ -42,7 +45,8 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
+      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings',
+      'OrlixDocumentProofing', 'OrlixDocumentSpelling', 'OrlixDocumentHyphenation'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
@@ -133,6 +137,8 @@
             // Pages a full distribution left overflowing are balanced, and
             // long documents are virtualized again.
             onLayout: () => {
+              // Hyphenation markers of the new pages before their balance.
+              if (areas.has('hyphenation')) area('hyphenation').refreshAll();
               if (!reflow) return;
               reflow.settleRenderedPageOverflow();
               reflow.schedulePageVirtualization();
@@ -254,7 +260,10 @@
             if (ribbon) ribbon.scheduleRefresh();
           },
           // Every new or opened document starts at the default zoom.
-          onDocumentReplaced: () => { if (areas.has('zoom')) area('zoom').documentReplaced(); },
+          onDocumentReplaced: () => {
+            if (areas.has('zoom')) area('zoom').documentReplaced();
+            if (areas.has('proofing')) area('proofing').sync();
+          },
         });
       }
 
@@ -425,6 +434,7 @@
       // and the pages' accessible names in the new language.
       function relabel() {
         ribbon.relabel();
+        area('proofing').sync();
         if (session) session.relabelStatus();
         const engine = layout;
         if (engine && engine.runtime && typeof engine.runtime.relabel === 'function') engine.runtime.relabel();
@@ -517,6 +527,8 @@
         blocks = blockModule.createCollector({
           pages,
           contentBox: pageDom.contentBox,
+          // Hyphenation markers never reach the document.
+          stripDecorations: (element) => collaborators.OrlixDocumentHyphenation.strip(element, true),
         });
         preferences = await readPreferences();
         selection = createSelection();
@@ -525,6 +537,7 @@
         selectionDelete = createSelectionDelete();
         mountAreas();
         await session.start({ openLaunch: false });
+        area('proofing').sync();
         bindControls();
         focusStart();
         announceReady();

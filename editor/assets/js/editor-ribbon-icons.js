@@ -37,6 +37,8 @@
     sectionProperties: '<path d="M5 3h14v18H5z"/><circle cx="12" cy="12" r="3"/><path d="M12 7v2M12 15v2M7 12h2M15 12h2"/>',
     dateTime: '<rect x="4" y="5" width="16" height="15" rx="2"/><path d="M4 10h16M9 3v4M15 3v4"/><path d="M12 13v3l2 1"/>',
     symbol: '<path d="M7 19h3v-3a6 6 0 1 1 4 0v3h3"/>',
+    spelling: '<path d="M4 16l4-10 4 10M5.5 12h5"/><path d="M13 15l3 3 5-6"/>',
+    hyphenation: '<path d="M3 7h7M3 12h5M3 17h7"/><path d="M11 12h3"/><path d="M16 7h5M18 12h3M16 17h5"/>',
     wordCount: '<path d="M4 6h16M4 10h16M4 14h10"/><path d="M16 16l2 2 4-4"/>',
     zoom: '<circle cx="10" cy="10" r="6"/><path d="M14.5 14.5L20 20"/><path d="M7 10h6M10 7v6"/>',
     zoom100: '<circle cx="10" cy="10" r="6"/><path d="M14.5 14.5L20 20"/><path d="M8 8l1-1v6M11.5 8.5a1.5 1.5 0 0 1 3 0v3a1.5 1.5 0 0 1-3 0z"/>',
