@@ -10,6 +10,7 @@
   const HIGHLIGHT = 'orlix-spelling-review';
   const EXCLUDED = 'code,pre,kbd,samp,script,style,[data-doc-generated],.doc-note-ref,a[href]';
   const BLOCKS = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'li', 'td', 'th', 'blockquote']);
+  const SLICE_MS = 25;
 
   root.OrlixModules.define('OrlixDocumentSpelling', {
     version: '1.0.0',
@@ -104,19 +105,33 @@
         return { node: last.node, ordinal: last.ordinal, offset: last.node.data.length };
       }
 
-      function scan() {
+      const now = () => (scope.performance ? scope.performance.now() : Date.now());
+      const pause = () => new Promise((resolve) => scope.setTimeout(resolve, 0));
+
+      // Every page in order, in slices of about SLICE_MS so the editor keeps
+      // answering; null when the review moved on meanwhile.
+      async function scan(session) {
         const model = editor().getModel() || {};
         const fallback = model.proofingLanguage || 'en';
         const r = runtime();
         const out = [];
+        // Saved markup is read in a document of its own, where pictures do
+        // not load.
+        const inert = doc().implementation.createHTMLDocument('');
+        let started = now();
         for (const page of editor().pages()) {
+          if (now() - started > SLICE_MS) {
+            await pause();
+            if (session !== state.session) return null;
+            started = now();
+          }
           const box = pageDom.contentBox(page);
           if (!box) continue;
           const saved = r && typeof r.peekContentHtml === 'function' ? r.peekContentHtml(page) : null;
           if (saved === null || saved === undefined) {
             scanBox(box, page, fallback, true, out);
           } else {
-            const copy = box.cloneNode(false);
+            const copy = inert.importNode(box, false);
             copy.innerHTML = saved;
             scanBox(copy, page, fallback, false, out);
           }
@@ -259,7 +274,8 @@
         setStatus(tr('spellingChecking', 'Checking spelling…'));
         p.root.hidden = false;
         if (!keepBookmark) p.close.focus({ preventScroll: true });
-        const occurrences = scan();
+        const occurrences = await scan(session);
+        if (!occurrences) return { session, stale: true };
         const model = editor().getModel() || {};
         if (!occurrences.length && !words.checkable(words.normalize(model.proofingLanguage || 'en'))) {
           setStatus(tr('spellingLanguagesAvailable', 'Spelling dictionaries are available for Croatian, Slovenian and English.'));
