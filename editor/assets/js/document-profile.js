@@ -348,7 +348,7 @@
       }
 
       // What Escape closes, in this order: the history list, an open ribbon
-      // menu, a header or footer being edited in place.
+      // menu, a header or footer being edited in place, the spelling review.
       const TRANSIENTS = [
         { open: () => Boolean(sessionDialogs && sessionDialogs.isHistoryOpen()), close: () => sessionDialogs.closeHistoryList() },
         { open: () => Boolean(ribbon && ribbon.anyMenuOpen()), close: () => ribbon.closeMenus() },
@@ -356,6 +356,7 @@
           open: () => areas.has('headerFooter') && area('headerFooter').isEditing(),
           close: () => area('headerFooter').finishInlineHeaderFooter({ focusBody: true }),
         },
+        { open: () => areas.has('spelling') && area('spelling').isOpen(), close: () => area('spelling').close() },
       ];
 
       function selectionInPage() {

@@ -105,7 +105,7 @@
         if (start && start === end) return [{ block: start, range }];
         const common = range.commonAncestorContainer.nodeType === 1 ? range.commonAncestorContainer : range.commonAncestorContainer.parentNode;
         for (const block of Array.from(common.querySelectorAll(BLOCKS))) {
-          if (!range.intersectsNode(block) || block.querySelector(BLOCKS)) continue;
+          if (!range.intersectsNode(block) || block.querySelector(BLOCKS) || !pageDom.contentBoxOf(block)) continue;
           const part = range.cloneRange();
           if (!block.contains(range.startContainer)) part.setStart(block, 0);
           if (!block.contains(range.endContainer)) part.setEnd(block, block.childNodes.length);

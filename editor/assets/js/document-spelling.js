@@ -8,7 +8,11 @@
   'use strict';
 
   const HIGHLIGHT = 'orlix-spelling-review';
-  const EXCLUDED = 'code,pre,kbd,samp,script,style,[data-doc-generated],.doc-note-ref,a[href]';
+  // Generated content is not reviewed; the layout's own column and section
+  // boxes hold the document's text and are walked through.
+  const FLOW_BOXES = ['unequal-column', 'section-fragment', 'section-fragment-column'];
+  const EXCLUDED = ['code', 'pre', 'kbd', 'samp', 'script', 'style', '.doc-note-ref', 'a[href]',
+    `[data-doc-generated]${FLOW_BOXES.map((kind) => `:not([data-doc-generated="${kind}"])`).join('')}`].join(',');
   const BLOCKS = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'li', 'td', 'th', 'blockquote']);
   const SLICE_MS = 25;
 
@@ -226,12 +230,12 @@
             replaceIssue(field.value);
           }
         });
+        // Inside the panel the keymap stands back (it is a dialog); Escape
+        // from the page reaches the review through the editor's transients.
         rootElement.addEventListener('keydown', (event) => {
-          if (event.key === 'Escape') {
-            event.preventDefault();
-            event.stopPropagation();
-            closeReview();
-          }
+          if (event.key !== 'Escape') return;
+          event.preventDefault();
+          closeReview();
         });
         state.panel = { root: rootElement, title, close, status, word, field, suggestions, skip, replace };
         return state.panel;

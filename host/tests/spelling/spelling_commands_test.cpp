@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "app/command_table.h"
@@ -126,7 +127,8 @@ TEST_F(SpellingCommands, DictionariesAreCopiedOnceAsPrivateUtf8Files) {
 }
 
 TEST_F(SpellingCommands, AMissingDictionaryFailsAndIsTriedAgainNextTime) {
-  TestAssets empty({{"/editor/index-tessel.html", "<p></p>"}});
+  const std::map<std::string, std::string> files{{"/editor/index-tessel.html", "<p></p>"}};
+  TestAssets empty(files);
   SpellingDictionaries none(empty.table(), temp_.path() / "other");
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
