@@ -51,13 +51,14 @@ describe('proofing', () => {
   it('reviews every misspelt word, one on a sleeping page too, with Skip and Replace', async () => {
     const html = await app.run((sentence) => {
       let out = '<p data-doc-block-id="first">The <b>hos</b>ue of the students.</p>';
-      for (let i = 0; i < 400; i += 1) {
-        out += i === 360 ? '<p data-doc-block-id="far">They recieve letters every week.</p>' : `<p data-doc-block-id="p${i}">${sentence}</p>`;
+      // Far more than the 60 pages from which far pages go to sleep.
+      for (let i = 0; i < 1500; i += 1) {
+        out += i === 1400 ? '<p data-doc-block-id="far">They recieve letters every week.</p>' : `<p data-doc-block-id="p${i}">${sentence}</p>`;
       }
       return out;
     }, SENTENCE);
     await app.run((text) => window.__edit.load(text, { proofingLanguage: 'en' }), html);
-    await app.waitFor(() => document.querySelectorAll('#pageStack > section.doc-page[data-virtualized-page="1"]').length > 3
+    await app.waitFor(() => document.querySelectorAll('#pageStack > section.doc-page[data-virtualized-page="1"]').length > 20
       && !document.querySelector('#pageStack [data-doc-block-id="far"]'), 60000);
 
     await app.click('#ribbonTabReview');
