@@ -18,6 +18,7 @@
 
   const WORD = /[\p{L}\p{M}]+(?:['\u2019][\p{L}\p{M}]+)*/gu;
   const DIGIT_OR_AT = /[\p{Nd}@]/u;
+  const LOWER = /\p{Ll}/u;
   const ADDRESS = /[\p{L}\p{N}_]:\/\//u;
   const MIN_LENGTH = 2;
   const MAX_LENGTH = 80;
@@ -49,7 +50,8 @@
           const start = match.index;
           const end = start + word.length;
           if (word.length < MIN_LENGTH || word.length > MAX_LENGTH) continue;
-          if (word === word.toLocaleUpperCase(lang || undefined)) continue;
+          // A lower-case letter settles it without asking for the upper case.
+          if (!LOWER.test(word) && word === word.toLocaleUpperCase(lang || undefined)) continue;
           if (start > 0 && DIGIT_OR_AT.test(text[start - 1])) continue;
           if (end < text.length && DIGIT_OR_AT.test(text[end])) continue;
           if (ADDRESS.test(text.slice(Math.max(0, start - ADDRESS_LOOKBACK), start))) continue;

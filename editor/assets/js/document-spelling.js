@@ -25,7 +25,7 @@
       const { describe } = modules;
       let context = null;
       let checker = null;
-      const state = { session: 0, issues: [], index: 0, bookmark: null, skipped: new Set(), panel: null };
+      const state = { session: 0, issues: [], index: 0, bookmark: null, skipped: new Set(), panel: null, busyMs: 0 };
 
       const editor = () => {
         if (!context) throw new Error('The spelling review needs the editor to have started.');
@@ -41,62 +41,55 @@
 
       // ---- scanning -----------------------------------------------------------
 
-      // The language of a text node, or '' when it does not take part.
-      function languageOf(node, box, fallback) {
-        let lang = '';
-        let check = null;
-        for (let element = node.parentNode; element && element !== box.parentNode; element = element.parentNode) {
-          if (element.nodeType !== 1) continue;
-          if (element !== box && element.matches(EXCLUDED)) return '';
-          if (check === null && element.hasAttribute('spellcheck')) check = element.getAttribute('spellcheck') !== 'false';
-          if (!lang && element.hasAttribute('lang') && element.getAttribute('lang')) lang = element.getAttribute('lang');
-        }
-        if (check === false) return '';
-        const code = words.normalize(lang || fallback);
-        return words.checkable(code) ? code : '';
-      }
-
-      function blockOf(node, box) {
-        for (let element = node.parentNode; element && element !== box; element = element.parentNode) {
-          if (element.nodeType === 1 && BLOCKS.has(element.localName)) return element;
-        }
-        return box;
-      }
-
-      // The occurrences in one content box (live or a detached copy of a
-      // sleeping page's markup). Text nodes are also numbered in tree order,
-      // which rebuilding the page from the same markup keeps.
+      // The occurrences in one content box (live or a copy of a sleeping
+      // page's saved markup), in one descent that carries each element's
+      // language, checking state and block down to its text. Text nodes are
+      // numbered in tree order, which rebuilding the page from the same
+      // markup keeps.
       function scanBox(box, page, fallback, live, out) {
-        const walker = box.ownerDocument.createTreeWalker(box, 5 /* elements and text */);
         let ordinal = -1;
         let run = null;
         const flush = () => {
           if (!run) return;
+          // The node and offset of each end are found only for the words
+          // shown (pointsOf).
           for (const found of words.wordsOf(run.text, run.lang)) {
-            out.push({
-              lang: run.lang, word: found.word, page, live,
-              start: pointAt(run, found.start, true), end: pointAt(run, found.end, false),
-            });
+            out.push({ lang: run.lang, word: found.word, page, live, run, from: found.start, to: found.end, start: null, end: null });
           }
           run = null;
         };
-        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          if (node.nodeType === 1) {
-            if (node.localName === 'br') flush();
-            continue;
+        const languageCode = (value) => {
+          const code = words.normalize(value);
+          return words.checkable(code) ? code : '';
+        };
+        // lang: the checked language or '' (not reviewed); excluded: inside
+        // code, a link, generated content or a note mark; checking: the
+        // nearest spellcheck attribute's word.
+        const visit = (element, lang, excluded, checking, block) => {
+          for (let node = element.firstChild; node; node = node.nextSibling) {
+            if (node.nodeType === 3) {
+              ordinal += 1;
+              if (excluded || !checking || !lang) {
+                flush();
+                continue;
+              }
+              if (run && (run.block !== block || run.lang !== lang)) flush();
+              if (!run) run = { block, lang, text: '', pieces: [] };
+              run.pieces.push({ node, ordinal, from: run.text.length });
+              run.text += node.data;
+            } else if (node.nodeType === 1) {
+              if (node.localName === 'br') {
+                flush();
+                continue;
+              }
+              const own = node.getAttribute('lang');
+              const check = node.getAttribute('spellcheck');
+              visit(node, own ? languageCode(own) : lang, excluded || node.matches(EXCLUDED),
+                check === null ? checking : check !== 'false', BLOCKS.has(node.localName) ? node : block);
+            }
           }
-          ordinal += 1;
-          const lang = languageOf(node, box, fallback);
-          if (!lang) {
-            flush();
-            continue;
-          }
-          const block = blockOf(node, box);
-          if (run && (run.block !== block || run.lang !== lang)) flush();
-          if (!run) run = { block, lang, text: '', pieces: [] };
-          run.pieces.push({ node, ordinal, from: run.text.length });
-          run.text += node.data;
-        }
+        };
+        visit(box, languageCode(box.getAttribute('lang') || fallback), false, box.getAttribute('spellcheck') !== 'false', box);
         flush();
       }
 
@@ -123,8 +116,10 @@
         // not load.
         const inert = doc().implementation.createHTMLDocument('');
         let started = now();
+        state.busyMs = 0;
         for (const page of editor().pages()) {
           if (now() - started > SLICE_MS) {
+            state.busyMs += now() - started;
             await pause();
             if (session !== state.session) return null;
             started = now();
@@ -140,6 +135,7 @@
             scanBox(copy, page, fallback, false, out);
           }
         }
+        state.busyMs += now() - started;
         return out;
       }
 
@@ -155,9 +151,19 @@
         return null;
       }
 
+      function pointsOf(issue) {
+        if (!issue.start) {
+          issue.start = pointAt(issue.run, issue.from, true);
+          issue.end = pointAt(issue.run, issue.to, false);
+          issue.run = null;
+        }
+        return issue;
+      }
+
       // The live range of an issue, waking its page when it sleeps; null when
       // it can no longer be rebuilt.
       function rangeOf(issue) {
+        pointsOf(issue);
         if (!issue.page.isConnected) return null;
         if (!issue.live || !issue.start.node.isConnected || !issue.end.node.isConnected) {
           const r = runtime();
@@ -278,8 +284,10 @@
         setStatus(tr('spellingChecking', 'Checking spelling…'));
         p.root.hidden = false;
         if (!keepBookmark) p.close.focus({ preventScroll: true });
+        const began = now();
         const occurrences = await scan(session);
         if (!occurrences) return { session, stale: true };
+        const scanned = now();
         const model = editor().getModel() || {};
         if (!occurrences.length && !words.checkable(words.normalize(model.proofingLanguage || 'en'))) {
           setStatus(tr('spellingLanguagesAvailable', 'Spelling dictionaries are available for Croatian, Slovenian and English.'));
@@ -297,8 +305,10 @@
         const wrong = new Map(answers);
         state.issues = occurrences.filter((item) => wrong.get(item.lang).has(item.word) && !state.skipped.has(keyOf(item)));
         state.index = 0;
+        const checked = now();
         await showIssue(session);
-        return { session, issues: state.issues.length };
+        // How long the steps took (for the benchmark).
+        return { session, issues: state.issues.length, words: occurrences.length, scanMs: scanned - began, scanBusyMs: state.busyMs, checkMs: checked - scanned };
       }
 
       async function showIssue(session) {
