@@ -49,6 +49,8 @@
       function scanBox(box, page, fallback, live, out) {
         let ordinal = -1;
         let run = null;
+        // Characters of each block before the current text node.
+        const counts = new Map();
         const flush = () => {
           if (!run) return;
           // The node and offset of each end are found only for the words
@@ -70,12 +72,15 @@
             if (node.nodeType === 3) {
               ordinal += 1;
               if (excluded || !checking || !lang) {
+                counts.set(block, (counts.get(block) || 0) + node.data.length);
                 flush();
                 continue;
               }
               if (run && (run.block !== block || run.lang !== lang)) flush();
               if (!run) run = { block, lang, text: '', pieces: [] };
-              run.pieces.push({ node, ordinal, from: run.text.length });
+              const before = counts.get(block) || 0;
+              counts.set(block, before + node.data.length);
+              run.pieces.push({ node, ordinal, from: run.text.length, blockFrom: before });
               run.text += node.data;
             } else if (node.nodeType === 1) {
               if (node.localName === 'br') {
@@ -94,12 +99,10 @@
       }
 
       function pointAt(run, offset, forward) {
-        for (const piece of run.pieces) {
-          const to = piece.from + piece.node.data.length;
-          if (forward ? offset < to : offset <= to) return { node: piece.node, ordinal: piece.ordinal, offset: offset - piece.from };
-        }
-        const last = run.pieces[run.pieces.length - 1];
-        return { node: last.node, ordinal: last.ordinal, offset: last.node.data.length };
+        const found = run.pieces.find((piece) => (forward ? offset < piece.from + piece.node.data.length : offset <= piece.from + piece.node.data.length))
+          || run.pieces[run.pieces.length - 1];
+        const within = Math.min(offset - found.from, found.node.data.length);
+        return { node: found.node, ordinal: found.ordinal, offset: within, blockOffset: found.blockFrom + within };
       }
 
       const now = () => (scope.performance ? scope.performance.now() : Date.now());
@@ -153,6 +156,7 @@
 
       function pointsOf(issue) {
         if (!issue.start) {
+          issue.blockId = issue.run.block.getAttribute('data-doc-block-id') || '';
           issue.start = pointAt(issue.run, issue.from, true);
           issue.end = pointAt(issue.run, issue.to, false);
           issue.run = null;
@@ -160,10 +164,61 @@
         return issue;
       }
 
+      const esc = (value) => (scope.CSS && scope.CSS.escape ? scope.CSS.escape(value) : String(value).replace(/["\\]/g, '\\$&'));
+      const BLOCK_SELECTOR = Array.from(BLOCKS).join(',');
+
+      // The range of `length` characters from `offset` among the text of
+      // `element` itself (not of blocks inside it), or null.
+      function rangeInBlock(element, offset, length) {
+        const walker = element.ownerDocument.createTreeWalker(element, 4);
+        let count = 0;
+        let start = null;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const owner = node.parentElement.closest(BLOCK_SELECTOR);
+          if (owner !== element) continue;
+          const size = node.data.length;
+          if (!start && offset < count + size) start = [node, offset - count];
+          if (start && offset + length <= count + size) {
+            const range = element.ownerDocument.createRange();
+            range.setStart(start[0], start[1]);
+            range.setEnd(node, offset + length - count);
+            return range;
+          }
+          count += size;
+        }
+        return null;
+      }
+
+      // The word found again by its block and its offset there, when the
+      // page's text nodes no longer line up with the scan (the page was laid
+      // out again meanwhile).
+      function rangeByBlock(issue) {
+        if (!issue.blockId) return null;
+        const r = runtime();
+        const home = r && typeof r.findPageByBlockId === 'function' ? r.findPageByBlockId(issue.blockId) : null;
+        if (home && typeof r.ensurePageHydrated === 'function') r.ensurePageHydrated(home);
+        for (const element of doc().querySelectorAll(`#pageStack .page-content [data-doc-block-id="${esc(issue.blockId)}"]`)) {
+          const range = rangeInBlock(element, issue.start.blockOffset, issue.word.length);
+          if (range && range.toString() === issue.word) {
+            issue.page = pageDom.pageOf(element) || issue.page;
+            issue.start = { ...issue.start, node: range.startContainer, offset: range.startOffset };
+            issue.end = { ...issue.end, node: range.endContainer, offset: range.endOffset };
+            issue.live = true;
+            return range;
+          }
+        }
+        return null;
+      }
+
       // The live range of an issue, waking its page when it sleeps; null when
       // it can no longer be rebuilt.
       function rangeOf(issue) {
         pointsOf(issue);
+        const found = rangeByNodes(issue);
+        return found || rangeByBlock(issue);
+      }
+
+      function rangeByNodes(issue) {
         if (!issue.page.isConnected) return null;
         if (!issue.live || !issue.start.node.isConnected || !issue.end.node.isConnected) {
           const r = runtime();
