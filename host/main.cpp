@@ -2,6 +2,7 @@
 // builds the command tables, checks the application context and runs the
 // app on GTK.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "preferences/preferences_commands.h"
 #include "project/project_commands.h"
 #include "references/references_commands.h"
+#include "spelling/spelling_commands.h"
 #include "platform/gtk_app.h"
 #include "platform/gtk_file_dialogs.h"
 #include "platform/gtk_platform.h"
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
   orlix::register_preferences_commands(commands);
   orlix::register_references_commands(commands);
   const orlix::CommandTable services = orlix::shell_services();
+  // Private copies of the dictionaries go to the cache folder on first use.
+  orlix::SpellingDictionaries dictionaries(
+      orlix::embedded_assets(), std::filesystem::path(g_get_user_cache_dir()) / orlix::kApplicationId);
+  orlix::register_spelling_commands(commands, dictionaries);
 
   auto context = orlix::build_app_context(orlix::embedded_assets());
   if (const auto* problem = std::get_if<std::string>(&context)) {

@@ -50,6 +50,10 @@ CommandTable declare_host_commands() {
   // The evidence record of a project file opened or written under a token,
   // checked from the file's bytes (chain, canonical texts and signature).
   table.declare("evidence_check_project", {{"token", T::String}}, Runs::Worker);
+  // Spelling review: the compiled-in Hunspell dictionaries; the words list
+  // is checked by its handler.
+  table.declare("spelling_check", {{"lang", T::String}, {"words", T::Any}}, Runs::Worker);
+  table.declare("spelling_suggest", {{"lang", T::String}, {"word", T::String}}, Runs::Worker);
   return table;
 }
 

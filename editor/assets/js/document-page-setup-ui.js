@@ -180,6 +180,13 @@
         return commit(label);
       }
 
+      // Hyphenation of the section at the caret, one history step.
+      function setHyphenation(on, label) {
+        if (typeof label !== 'string' || !label) throw new TypeError(`setHyphenation needs a history label, got ${describe(label)}`);
+        changeSection((page) => { page.hyphenate = on === true; }, label);
+        return on === true;
+      }
+
       function setMargins(preset) {
         if (!MARGIN_PRESETS.some(([name]) => name === preset)) throw new Error(`Unknown margin preset: ${String(preset)}`);
         return changeSection((page) => { page.margins = units.marginPreset(preset); }, historyLabel('margins'));
@@ -774,6 +781,7 @@
         applyPageBorders,
         setColumns,
         applyColumnsToSelection,
+        setHyphenation,
         insertPageBreak,
         insertChapterBreak,
         insertBlankPage,

@@ -35,6 +35,9 @@
     ['language', 'OrlixEditorLanguage'],
     ['zoom', 'OrlixDocumentZoomUI'],
     ['settings', 'OrlixOfficeSettings'],
+    ['proofing', 'OrlixDocumentProofing'],
+    ['spelling', 'OrlixDocumentSpelling'],
+    ['hyphenation', 'OrlixDocumentHyphenation'],
   ]);
 
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
@@ -45,7 +48,8 @@
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
       'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixDocumentCitations',
-      'OrlixDocumentSourcesDialog', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
+      'OrlixDocumentSourcesDialog', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings',
+      'OrlixDocumentProofing', 'OrlixDocumentSpelling', 'OrlixDocumentHyphenation'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
@@ -136,6 +140,8 @@
             // Pages a full distribution left overflowing are balanced, and
             // long documents are virtualized again.
             onLayout: () => {
+              // Hyphenation markers of the new pages before their balance.
+              if (areas.has('hyphenation')) area('hyphenation').refreshAll();
               if (!reflow) return;
               reflow.settleRenderedPageOverflow();
               reflow.schedulePageVirtualization();
@@ -257,7 +263,10 @@
             if (ribbon) ribbon.scheduleRefresh();
           },
           // Every new or opened document starts at the default zoom.
-          onDocumentReplaced: () => { if (areas.has('zoom')) area('zoom').documentReplaced(); },
+          onDocumentReplaced: () => {
+            if (areas.has('zoom')) area('zoom').documentReplaced();
+            if (areas.has('proofing')) area('proofing').sync();
+          },
         });
       }
 
@@ -342,7 +351,7 @@
       }
 
       // What Escape closes, in this order: the history list, an open ribbon
-      // menu, a header or footer being edited in place.
+      // menu, a header or footer being edited in place, the spelling review.
       const TRANSIENTS = [
         { open: () => Boolean(sessionDialogs && sessionDialogs.isHistoryOpen()), close: () => sessionDialogs.closeHistoryList() },
         { open: () => Boolean(ribbon && ribbon.anyMenuOpen()), close: () => ribbon.closeMenus() },
@@ -350,6 +359,7 @@
           open: () => areas.has('headerFooter') && area('headerFooter').isEditing(),
           close: () => area('headerFooter').finishInlineHeaderFooter({ focusBody: true }),
         },
+        { open: () => areas.has('spelling') && area('spelling').isOpen(), close: () => area('spelling').close() },
       ];
 
       function selectionInPage() {
@@ -430,6 +440,7 @@
       // and the pages' accessible names in the new language.
       function relabel() {
         ribbon.relabel();
+        area('proofing').sync();
         if (session) session.relabelStatus();
         const engine = layout;
         if (engine && engine.runtime && typeof engine.runtime.relabel === 'function') engine.runtime.relabel();
@@ -522,6 +533,8 @@
         blocks = blockModule.createCollector({
           pages,
           contentBox: pageDom.contentBox,
+          // Hyphenation markers never reach the document.
+          stripDecorations: (element) => collaborators.OrlixDocumentHyphenation.strip(element, true),
         });
         preferences = await readPreferences();
         selection = createSelection();
@@ -530,6 +543,7 @@
         selectionDelete = createSelectionDelete();
         mountAreas();
         await session.start({ openLaunch: false });
+        area('proofing').sync();
         bindControls();
         focusStart();
         announceReady();

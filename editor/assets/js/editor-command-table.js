@@ -174,6 +174,8 @@
         { id: 'layout.columns', label: 'commandLayoutColumns', fallback: 'Columns',
           run: (e, count) => pageSetup(e).setColumns(oneOf(COLUMNS, count, 'column count')), enabled: ready,
           checked: (e, count) => { const s = section(e); return Boolean(s) && pageSetup(e).columnCountOf(s) === count; } },
+        { id: 'layout.hyphenation', label: 'commandLayoutHyphenation', fallback: 'Hyphenation',
+          run: (e) => area(e, 'hyphenation').toggle(), enabled: ready, pressed: (e) => area(e, 'hyphenation').enabled() },
         { id: 'layout.sectionProperties', label: 'commandLayoutSectionProperties', fallback: 'Section properties',
           run: (e) => pageSetup(e).openPageSetup(), enabled: ready },
 
@@ -186,6 +188,11 @@
           run: (e) => area(e, 'citations').insertBibliography(), enabled: ready },
 
         // ---- Review
+        { id: 'review.spelling', label: 'commandReviewSpelling', fallback: 'Spelling review',
+          // With Shift held the button switches checking of the whole document.
+          run: (e, _args, source) => (source && source.shiftKey ? area(e, 'proofing').toggleDocumentSpellcheck() : area(e, 'spelling').review()),
+          enabled: ready, pressed: (e) => area(e, 'proofing').enabled() },
+        { id: 'review.language', label: 'commandReviewLanguage', fallback: 'Language', run: (e) => area(e, 'proofing').openSettings(), enabled: ready },
         { id: 'review.wordCount', label: 'commandReviewWordCount', fallback: 'Word count', run: (e) => session(e).showWordCount(), enabled: ready },
 
         // ---- View and window

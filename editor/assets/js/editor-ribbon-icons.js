@@ -43,6 +43,8 @@
     citation: '<path d="M5 7h5v5H7l-2 4M14 7h5v5h-3l-2 4"/>',
     sources: '<path d="M4 4h6v16H4zM10 4h5v16h-5z"/><path d="M15 5l4-1 3 15-4 1z"/>',
     bibliography: '<path d="M6 3h12v18H6z"/><path d="M9 7h6"/><path d="M9 11h1M12 11h3M9 14h1M12 14h3M9 17h1M12 17h3"/>',
+    spelling: '<path d="M4 16l4-10 4 10M5.5 12h5"/><path d="M13 15l3 3 5-6"/>',
+    hyphenation: '<path d="M3 7h7M3 12h5M3 17h7"/><path d="M11 12h3"/><path d="M16 7h5M18 12h3M16 17h5"/>',
     wordCount: '<path d="M4 6h16M4 10h16M4 14h10"/><path d="M16 16l2 2 4-4"/>',
     zoom: '<circle cx="10" cy="10" r="6"/><path d="M14.5 14.5L20 20"/><path d="M7 10h6M10 7v6"/>',
     zoom100: '<circle cx="10" cy="10" r="6"/><path d="M14.5 14.5L20 20"/><path d="M8 8l1-1v6M11.5 8.5a1.5 1.5 0 0 1 3 0v3a1.5 1.5 0 0 1-3 0z"/>',

@@ -169,6 +169,7 @@
           { command: 'layout.sectionProperties', id: 'layoutPageSetupButton', icon: 'sectionProperties', size: 'large' },
         ] },
         { key: 'text', label: 'ribbonGroupText', fallback: 'Text', items: [
+          { command: 'layout.hyphenation', id: 'layoutHyphenationButton', icon: 'hyphenation', size: 'large' },
           { menu: 'pageColor', id: 'layoutPageColorButton', icon: 'pageColor', size: 'large',
             label: 'commandLayoutPageColor', fallback: 'Page color', entries: [
               entry('layout.pageColor', '#ffffff', 'menuColorNone', 'No color'),
@@ -196,7 +197,11 @@
       key: 'review', name: 'Review', label: 'ribbonTabReview', fallback: 'Review',
       groups: [
         { key: 'proofing', label: 'ribbonGroupProofing', fallback: 'Proofing', items: [
+          { command: 'review.spelling', id: 'reviewSpellingButton', icon: 'spelling', size: 'large' },
           { command: 'review.wordCount', id: 'reviewWordCountButton', icon: 'wordCount', size: 'large' },
+        ] },
+        { key: 'language', label: 'ribbonGroupLanguage', fallback: 'Language', items: [
+          { command: 'review.language', id: 'reviewLanguageButton', icon: 'language', size: 'large', popup: 'dialog' },
         ] },
       ],
     },

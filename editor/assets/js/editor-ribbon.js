@@ -128,9 +128,9 @@
 
         function commandButton(item, tabKey) {
           const label = commands.label(item.command);
-          const button = buttonFor(item, label, (target) => {
+          const button = buttonFor(item, label, (target, event) => {
             closeMenus();
-            commands.run(item.command, item.args, { anchor: target });
+            commands.run(item.command, item.args, { anchor: target, shiftKey: Boolean(event && event.shiftKey) });
           });
           button.dataset.command = item.command;
           button.title = tooltip(label, item.command, item.args);
