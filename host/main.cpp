@@ -17,6 +17,7 @@
 #include "archive/archive_commands.h"
 #include "assets/embedded_assets.h"
 #include "evidence/evidence_commands.h"
+#include "fonts/fonts_commands.h"
 #include "preferences/preferences_commands.h"
 #include "project/project_commands.h"
 #include "platform/gtk_app.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   orlix::register_evidence_commands(commands);
   orlix::register_archive_commands(commands);
   orlix::register_preferences_commands(commands);
+  orlix::register_fonts_commands(commands);
   const orlix::CommandTable services = orlix::shell_services();
 
   auto context = orlix::build_app_context(orlix::embedded_assets());

@@ -22,6 +22,7 @@
     ['headerFooter', 'OrlixDocumentHeaderFooterEditing'],
     ['headerFooterDialog', 'OrlixDocumentHeaderFooterDialog'],
     ['pageSetup', 'OrlixDocumentPageSetupUI'],
+    ['fonts', 'OrlixDocumentFontAvailability'],
     ['styleEditor', 'OrlixDocumentStyleEditorUI'],
     ['formatting', 'OrlixDocumentHomeRibbonUI'],
     ['recent', 'OrlixDocumentRecentMenu'],
@@ -41,7 +42,7 @@
       'OrlixEditorCommands', 'OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbon', 'OrlixOfficePlatform', 'OrlixDocumentPageDom',
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
-      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
+      'OrlixDocumentFontAvailability', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
       'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
@@ -364,7 +365,9 @@
         translate,
         platform,
         settings: () => collaborators.OrlixOfficeSettings,
-        fontCatalog: () => models.fontCatalog(),
+        // The font families for lists: flagged by the font area (which
+        // knows the installed ones) once it is mounted.
+        fontCatalog: () => (areas.has('fonts') ? area('fonts').entries() : models.fontCatalog()),
         getModel: () => (session ? session.getModel() : null),
         layout: () => layoutEngine(),
         session: () => session,

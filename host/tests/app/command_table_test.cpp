@@ -46,9 +46,9 @@ TEST_F(CommandTableTest, DeclaresTheWholeVocabularyWithItsThreads) {
       "pick_project",    "open_recent_project", "launch_project",          "pick_save",
       "write_project",   "pick_attachment",     "decompress_package_entry", "read_rich_clipboard",
       "start_print",     "export_pdf_part",     "search_local_zotero",      "pick_submissions",
-      "evidence_check_project"};
+      "evidence_check_project", "list_system_fonts"};
   std::vector<std::string> names = table_.names();
-  EXPECT_EQ(names.size(), 25u);
+  EXPECT_EQ(names.size(), 26u);
   for (const std::string& name : names) {
     const CommandSpec* declared = table_.find(name);
     ASSERT_NE(declared, nullptr);
