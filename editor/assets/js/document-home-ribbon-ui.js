@@ -194,7 +194,10 @@
           const option = doc().createElement('option');
           option.value = entry.family;
           markMissing(option, entry.missing === true);
-          option.style.fontFamily = `"${entry.family}"`;
+          // Catalog families preview in their own font; the many families
+          // of the system are listed plainly, so opening the list does not
+          // load every font installed.
+          if (entry.bundled !== false) option.style.fontFamily = `"${entry.family}"`;
           select.appendChild(option);
         }
         if (current) showFont(select, current);

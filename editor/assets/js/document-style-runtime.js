@@ -204,9 +204,10 @@
       }
 
       // Body paragraphs that name no style (typed, pasted or from older
-      // documents): they take the Normal style's rule, with the same weight
-      // as a rule for a named style.
-      const UNSTYLED_BODY = ':where(.page-content p, .page-content blockquote):not([data-doc-style])';
+      // documents): they take the Normal style's rule, with about the weight
+      // of a rule for a named style. Paragraphs inside table cells and list
+      // items keep following their cell or item.
+      const UNSTYLED_BODY = ':where(.page-content p, .page-content blockquote):not([data-doc-style]):not(:is(td, th, li) *)';
 
       function cssEscape(name) {
         return String(name).replace(/["\\\n\r\f]/g, (ch) => `\\${ch.charCodeAt(0).toString(16)} `);
