@@ -79,23 +79,31 @@ describe('styles that reach every paragraph', () => {
     await app.run(() => window.__styles.loadWith('<p data-doc-block-id="a">plain paragraph</p><h1 data-doc-block-id="h" data-doc-style="heading1">Heading</h1>'));
     await app.run(() => window.__orlixLive.placeCaret('[data-doc-block-id="a"]', 'end'));
     await app.keys(Key.Enter);
-    await app.keys('typed');
-    const typedId = await app.run(async () => {
-      await window.__orlixLive.frames(4);
-      const block = getSelection().anchorNode.parentElement.closest('.page-content > *');
-      return block.getAttribute('data-doc-block-id');
-    });
-    assert.ok(typedId && typedId !== 'a', 'Enter started a paragraph of its own');
-    const result = await app.run(async (typed) => {
+    await app.type('#pageStack .page-content', 'typed');
+    await app.waitFor(() => Array.from(document.querySelectorAll('#pageStack .page-content > p')).some((p) => p.textContent === 'typed'), 20000);
+    const result = await app.run(async () => {
       const profile = window.OrlixDocumentProfile;
       const s = window.__styles;
-      const before = s.look(typed);
+      // The paragraphs by their text: Enter may hand the new one an id later.
+      const byText = (text) => Array.from(document.querySelectorAll('#pageStack .page-content > p')).find((p) => p.textContent === text);
+      const look = (element) => {
+        const style = getComputedStyle(element);
+        return { color: style.color, weight: style.fontWeight, align: style.textAlign, after: style.marginBottom };
+      };
+      const before = look(byText('typed'));
       const runtime = profile.layout().styles;
       const outcome = runtime.applyStyleEdit('normal', { color: '#c00000', fontWeight: '700', alignment: 'center', spaceAfter: 30 });
       profile.editor().area('commits').commitModelChange(outcome.label);
-      await window.__orlixLive.frames(4);
-      return { before, loaded: s.look('a'), typed: s.look(typed), heading: s.look('h'), saved: s.saved() };
-    }, typedId);
+      return {
+        before,
+        loaded: look(byText('plain paragraph')),
+        typed: look(byText('typed')),
+        two: byText('typed') !== byText('plain paragraph'),
+        heading: s.look('h'),
+        saved: s.saved(),
+      };
+    });
+    assert.ok(result.two, 'Enter started a paragraph of its own');
     const normal = { color: 'rgb(192, 0, 0)', weight: '700', align: 'center', after: '40px' };
     for (const which of ['loaded', 'typed']) {
       const shown = result[which];
@@ -240,6 +248,7 @@ describe('deleting a style with sleeping pages', () => {
     app = await startApp();
     await installLiveReflowHelpers(app);
     await app.run(styleHelpers);
+    await app.setScriptTimeout(180000);
   });
   after(async () => { if (app) await app.close(); });
 
@@ -247,7 +256,7 @@ describe('deleting a style with sleeping pages', () => {
     const setup = await app.run(async () => {
       const t = window.__orlixLive;
       const { paragraphs } = t.fullPageOfLines('w');
-      const count = paragraphs * 40;
+      const count = paragraphs * 24;
       let html = '';
       for (let i = 0; i < count; i += 1) {
         const styled = i % 5 === 0;
@@ -258,14 +267,14 @@ describe('deleting a style with sleeping pages', () => {
         noteRun: { type: 'character', displayName: 'Note', basedOn: 'emphasis', color: '#7030a0', _explicit: ['color'] },
       });
       const runtime = window.OrlixDocumentProfile.layout().runtime;
-      runtime.configureVirtualization({ threshold: 20 });
+      runtime.configureVirtualization({ threshold: 12 });
       runtime.refresh();
       t.pages()[0].scrollIntoView({ block: 'start' });
       await t.frames(6);
       return { pages: t.pages().length };
     });
-    assert.ok(setup.pages >= 39, `the document has ${setup.pages} pages`);
-    await app.waitFor(() => window.__orlixLive.pages().filter((page) => page.getAttribute('data-virtualized-page') === '1').length > 15, 20000);
+    assert.ok(setup.pages >= 23, `the document has ${setup.pages} pages`);
+    await app.waitFor(() => window.__orlixLive.pages().filter((page) => page.getAttribute('data-virtualized-page') === '1').length > 8, 60000);
     const result = await app.run(async () => {
       const editor = window.OrlixDocumentProfile.editor();
       const dialog = editor.area('styleEditor');

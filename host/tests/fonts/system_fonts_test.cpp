@@ -22,11 +22,13 @@ namespace fs = std::filesystem;
 
 const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu";
 
-// A fontconfig configuration that reads only `fonts` (no cache is written).
+// A fontconfig configuration that reads only `fonts`, with its cache in the
+// temporary folder too.
 fs::path config_for(const TempDir& temp, const fs::path& fonts) {
   return temp.write("fonts.conf",
                     "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                    "<fontconfig><dir>" + fonts.string() + "</dir></fontconfig>\n");
+                    "<fontconfig><dir>" + fonts.string() + "</dir><cachedir>" + (temp.path() / "cache").string() +
+                        "</cachedir></fontconfig>\n");
 }
 
 bool have_dejavu() {
