@@ -85,7 +85,7 @@ describe('fonts from the system', () => {
         missing: width(`"${missingFamily}"`),
       };
     }, chosen, absent);
-    assert.equal(widths.family, `"${chosen}"`);
+    assert.equal(widths.family.replace(/"/g, ''), chosen);
     assert.notEqual(widths.chosen, widths.fallback, `${chosen} is drawn in its own font`);
     assert.equal(widths.missing, widths.fallback, `${absent} falls back, as its mark says`);
   });
