@@ -18,6 +18,7 @@
 #include "archive/archive_commands.h"
 #include "assets/embedded_assets.h"
 #include "evidence/evidence_commands.h"
+#include "fonts/fonts_commands.h"
 #include "preferences/preferences_commands.h"
 #include "project/project_commands.h"
 #include "references/references_commands.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   orlix::register_archive_commands(commands);
   orlix::register_preferences_commands(commands);
   orlix::register_references_commands(commands);
+  orlix::register_fonts_commands(commands);
   const orlix::CommandTable services = orlix::shell_services();
   // Private copies of the dictionaries go to the cache folder on first use.
   orlix::SpellingDictionaries dictionaries(

@@ -24,6 +24,16 @@ packages=(
   libhunspell-dev
   # PDF tests: page counts, sizes and texts of exported files
   poppler-utils
+  # system fonts: fontconfig for the host's font list, and the font catalog's
+  # families that Debian packages, so a chosen font renders on screen and in
+  # print (the others show as not installed)
+  libfontconfig-dev
+  fonts-inter fonts-roboto fonts-roboto-slab fonts-open-sans fonts-lato
+  fonts-noto-core fonts-noto-mono fonts-liberation fonts-paratype
+  fonts-cabin fonts-karla fonts-manrope fonts-quicksand fonts-sora
+  fonts-comfortaa fonts-lobster fonts-bebas-neue fonts-dancingscript
+  fonts-ebgaramond fonts-cardo fonts-vollkorn
+  fonts-firacode fonts-jetbrains-mono fonts-inconsolata
 )
 
 node_major() {

@@ -31,6 +31,8 @@ CommandTable declare_host_commands() {
   table.declare("native_pdf_ready", {{"error", T::OptionalString}}, Runs::UI);
   // Reference manager.
   table.declare("search_local_zotero", {{"query", T::String}}, Runs::Worker);
+  // Fonts: the families installed on the system.
+  table.declare("list_system_fonts", {}, Runs::Worker);
   // Preferences; the settings value is checked by its handler.
   table.declare("preferences_read", {}, Runs::UI);
   table.declare("preferences_write", {{"settings", T::Any}}, Runs::UI);

@@ -2,11 +2,13 @@
 // navigation rules.
 #include "platform/app_window.h"
 
+#include <optional>
 #include <string>
 
 #include "app/bridge_script.h"
 #include "app/close_guard.h"
 #include "app/url_policy.h"
+#include "app/window_size.h"
 #include "platform/web_context.h"
 
 namespace orlix {
@@ -19,6 +21,19 @@ void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const std:
   JSCValue* value = jsc_value_new_string(context, text.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
+}
+
+// The work area (the monitor without panels and docks) of the primary
+// monitor, else the first one; none when the display names no monitor.
+std::optional<WindowSize> monitor_work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return WindowSize{area.width, area.height};
 }
 
 }  // namespace
@@ -56,7 +71,12 @@ AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, Hos
 
   self->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(self->window_, setup.title.c_str());
-  gtk_window_set_default_size(self->window_, setup.width, setup.height);
+  WindowSize size{setup.width, setup.height};
+  if (setup.fit_to_work_area) {
+    size = fit_to_work_area({setup.width, setup.height}, {setup.min_width, setup.min_height},
+                            monitor_work_area());
+  }
+  gtk_window_set_default_size(self->window_, size.width, size.height);
   GdkGeometry limits{};
   limits.min_width = setup.min_width;
   limits.min_height = setup.min_height;

@@ -20,6 +20,7 @@ struct WindowSpec {
   std::string title;
   int width = 0, height = 0;          // default inner size
   int min_width = 0, min_height = 0;  // minimum inner size
+  bool fit_to_work_area = false;      // shrink the default size to the monitor's work area
   std::string uri;                    // page to show, an app page
   bool controlled_by_automation = false;
 };

@@ -47,6 +47,7 @@ int run_app(GtkPlatform& platform, HostContext& host, const CommandTable& comman
   setup.height = kMainWindowHeight;
   setup.min_width = kMainWindowMinWidth;
   setup.min_height = kMainWindowMinHeight;
+  setup.fit_to_work_area = true;
   setup.uri = context.entry_uri;
   setup.controlled_by_automation = options.automation;
   AppWindow* main_window = AppWindow::open(web, platform, host, dispatcher, setup);

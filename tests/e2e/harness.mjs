@@ -14,6 +14,7 @@
 //                 fresh temporary folder that close() removes.
 //   waitReady     wait for `document.documentElement.dataset.orlixReady === "1"`
 //                 (default true)
+//   screen        the Xvfb screen, e.g. "1280x720x24" (default 1920x1080x24)
 //   binary, browserName   another WebKitGTK program with the same automation
 //                 hook (the benchmark's reference view); default the app from
 //                 $ORLIX_BINARY, else $ORLIX_BUILD_DIR/orlix-write, else build/orlix-write
@@ -406,7 +407,7 @@ function runTool(args, env) {
 export async function startApp(options = {}) {
   const {
     args = [], env = {}, profileDir = null, waitReady = true, readyTimeoutMs = 60000,
-    binary = appBinary(), browserName = 'orlix-write',
+    binary = appBinary(), browserName = 'orlix-write', screen = undefined,
   } = options;
   if (!existsSync(binary)) throw new Error(`The app is not built: ${binary} is missing (run ./run or ./test).`);
   const ownProfile = !profileDir;
@@ -434,7 +435,7 @@ export async function startApp(options = {}) {
   };
 
   try {
-    parts.display = await startDisplay();
+    parts.display = await startDisplay(screen ? { size: screen } : {});
     app.display = parts.display.display;
     const baseEnv = { ...process.env };
     delete baseEnv.WAYLAND_DISPLAY;

@@ -179,6 +179,20 @@ test('font families of a document, flagged, and the font menu', () => {
   assert.equal(plain(model.menuFontFamilies({})).length, 102);
 });
 
+test('catalog families the system lacks are missing once the system list is known', () => {
+  model.setFontCatalog(catalogJson);
+  const doc = { styles: { normal: { fontFamily: 'Inter' } }, html: '<p style="font-family: Poppins">a</p>' };
+  const flags = (systemFamilies) => Object.fromEntries(plain(model.fontFamilies({ model: doc, systemFamilies }))
+    .filter((entry) => ['Inter', 'Roboto', 'Poppins', 'DejaVu Sans'].includes(entry.family))
+    .map((entry) => [entry.family, [entry.system, entry.missing]]));
+  assert.deepEqual(flags(['inter', 'DejaVu Sans']), {
+    Inter: [true, false], Roboto: [false, true], Poppins: [false, true], 'DejaVu Sans': [true, false],
+  }, 'compared ignoring case; a used catalog family is still missing when not installed');
+  assert.deepEqual(flags([]), { Inter: [false, true], Roboto: [false, true], Poppins: [false, true] }, 'an empty system list: everything missing');
+  assert.deepEqual(flags(null), { Inter: [false, false], Roboto: [false, false], Poppins: [false, false] }, 'an unknown system list: nothing missing');
+  assert.deepEqual(flags(undefined), flags(null));
+});
+
 test('the catalog asset is fetched and checked', async () => {
   const urls = [];
   const ok = await model.loadFontCatalog({ fetch: async (url) => { urls.push(url); return { ok: true, status: 200, json: async () => catalogJson }; } });

@@ -575,33 +575,8 @@
         const boxes = [];
         let label = '';
         if (styles[styleId].type === 'character') {
-          const live = livePieces(ctx, range);
-          const savedText = asleep.some((page) => {
-            const seen = onSavedContent(ctx, page, (content) => content.textContent.trim() !== '');
-            return seen && seen.result;
-          });
-          if (!live.length && !savedText) {
-            notify(editor, 'formattingSelectTextFirst', SELECT_TEXT_FIRST);
-            return '';
-          }
-          if (live.length && live.map((piece) => piece.toString()).join('').trim()) {
-            beforeChange(ctx, uniqueBoxes(live));
-            const result = ctx.styles.applyCharacterStyle(styleId, null, { pieces: live });
-            if (result.changed) label = result.label;
-            boxes.push(...uniqueBoxes(live));
-          }
-          for (const page of asleep) {
-            const done = onSavedContent(ctx, page, (content) => ctx.styles.applyCharacterStyle(styleId, null, { pieces: wholeContentPieces(ctx, content) }));
-            if (!done || !done.result.changed) continue;
-            ctx.runtime.updateSnapshot(page, done.html);
-            label = done.result.label;
-            boxes.push(boxOfPage(page));
-          }
-          if (!label) {
-            notify(editor, 'formattingSelectTextFirst', SELECT_TEXT_FIRST);
-            return '';
-          }
-          return commit(ctx, label, where, boxes);
+          return onSelectedText(editor, ctx, range, where, asleep,
+            (pieces) => ctx.styles.applyCharacterStyle(styleId, null, { pieces }));
         }
         const blocks = liveBlocks(range);
         // The other pieces of the blocks touched: live ones join the list,
@@ -645,6 +620,55 @@
         return commit(ctx, label, where, boxes);
       }
 
+      // Runs `work(pieces)` on the selected text of the live pages and on the
+      // saved markup of the sleeping pages inside the selection, as one undo
+      // step; without selected text, "Select text first.".
+      function onSelectedText(editor, ctx, range, where, asleep, work) {
+        const boxes = [];
+        let label = '';
+        const live = livePieces(ctx, range);
+        const savedText = asleep.some((page) => {
+          const seen = onSavedContent(ctx, page, (content) => content.textContent.trim() !== '');
+          return seen && seen.result;
+        });
+        if (!live.length && !savedText) {
+          notify(editor, 'formattingSelectTextFirst', SELECT_TEXT_FIRST);
+          return '';
+        }
+        if (live.length && live.map((piece) => piece.toString()).join('').trim()) {
+          beforeChange(ctx, uniqueBoxes(live));
+          const result = work(live);
+          if (result.changed) label = result.label;
+          boxes.push(...uniqueBoxes(live));
+        }
+        for (const page of asleep) {
+          const done = onSavedContent(ctx, page, (content) => work(wholeContentPieces(ctx, content)));
+          if (!done || !done.result.changed) continue;
+          ctx.runtime.updateSnapshot(page, done.html);
+          label = done.result.label;
+          boxes.push(boxOfPage(page));
+        }
+        if (!label) {
+          if (!live.length || !live.map((piece) => piece.toString()).join('').trim()) notify(editor, 'formattingSelectTextFirst', SELECT_TEXT_FIRST);
+          return '';
+        }
+        return commit(ctx, label, where, boxes);
+      }
+
+      // Takes character styles off the selected text (the runs are cut at
+      // the selection's ends, so the text around keeps its style). Returns
+      // the history label, or '' when no run was there.
+      function removeCharacterStyle(editor) {
+        const ctx = context(editor);
+        if (!ctx) return '';
+        const range = heldRange(ctx);
+        if (!range) return '';
+        settleTyping(ctx);
+        const where = capture(ctx, range);
+        const asleep = sleepingPagesIn(ctx, range);
+        return onSelectedText(editor, ctx, range, where, asleep, (pieces) => ctx.styles.removeCharacterStyle(null, { pieces }));
+      }
+
       // A toast in the interface language (the editor's translate), else in English.
       function notify(editor, key, fallback) {
         const found = editor && isFn(editor.translate) ? editor.translate(key, fallback) : fallback;
@@ -675,6 +699,7 @@
         changeCase,
         clearFormatting,
         applyStyle,
+        removeCharacterStyle,
         state,
         stateAt,
         pressed,

@@ -48,6 +48,8 @@
     }, scope) {
       const doc = () => scope.document;
       const tr = (key, fallback) => (i18n ? i18n.tr(key, fallback) : fallback);
+      const tf = (key, vars, fallback) => (i18n ? i18n.tf(key, vars, fallback)
+        : fallback.replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name) => (vars && vars[name] !== undefined ? String(vars[name]) : whole)));
       const locale = () => (i18n ? i18n.locale : 'en');
       // Writers of the widgets' texts in the interface language, run again
       // when the language changes.
@@ -158,10 +160,18 @@
         return models && typeof models.fontCatalog === 'function' ? models.fontCatalog().map((entry) => entry.family) : [];
       }
 
-      // The picker's families: the catalog without the families the user
-      // turned off in Settings, keeping every family the document uses.
+      // The families the editor knows, flagged (the catalog, the document's
+      // and the installed ones; `missing` when the family is not installed).
+      function fontEntries() {
+        if (context && typeof context.fontCatalog === 'function') return context.fontCatalog();
+        return fontFamilies().map((family) => ({ family, missing: false }));
+      }
+
+      // The picker's families: the catalog and the installed families
+      // without those the user turned off in Settings, keeping every family
+      // the document uses.
       function offeredFamilies() {
-        const all = fontFamilies();
+        const all = fontEntries();
         const settings = context && typeof context.settings === 'function' ? context.settings() : null;
         if (!settings || !settings.current()) return all;
         const m = model();
@@ -169,14 +179,25 @@
         return settings.filterFontCatalog(all, settings.fontPrefs(), used);
       }
 
+      // A family the computer lacks is listed as such: its text would show
+      // in a fallback font.
+      function markMissing(option, missing) {
+        option.textContent = missing ? tf('fontNotInstalledOption', { family: option.value }, '{family} (not installed)') : option.value;
+        if (missing) option.dataset.missing = '1';
+        else delete option.dataset.missing;
+      }
+
       function fillFonts(select) {
         const current = select.value;
         select.replaceChildren();
-        for (const family of offeredFamilies()) {
+        for (const entry of offeredFamilies()) {
           const option = doc().createElement('option');
-          option.value = family;
-          option.textContent = family;
-          option.style.fontFamily = `"${family}"`;
+          option.value = entry.family;
+          markMissing(option, entry.missing === true);
+          // Catalog families preview in their own font; the many families
+          // of the system are listed plainly, so opening the list does not
+          // load every font installed.
+          if (entry.bundled !== false) option.style.fontFamily = `"${entry.family}"`;
           select.appendChild(option);
         }
         if (current) showFont(select, current);
@@ -189,8 +210,8 @@
           for (const extra of Array.from(select.querySelectorAll('option[data-extra]'))) extra.remove();
           option = doc().createElement('option');
           option.value = family;
-          option.textContent = family;
           option.dataset.extra = '1';
+          markMissing(option, Boolean(context && context.hasArea && context.hasArea('fonts') && context.area('fonts').isMissing(family)));
           select.prepend(option);
         }
         // Setting even the same value makes the engine measure every
@@ -215,7 +236,8 @@
         fieldKeepsSelection(family);
         family.addEventListener('change', () => run('format.font', family.value));
         fillFonts(family);
-        for (const name of ['orlix:office-settings-loaded', 'orlix:office-settings-applied']) {
+        labelled(() => { for (const option of family.options) markMissing(option, option.dataset.missing === '1'); });
+        for (const name of ['orlix:office-settings-loaded', 'orlix:office-settings-applied', 'orlix:system-fonts-loaded']) {
           scope.addEventListener(name, () => fillFonts(family));
         }
         if (!fontFamilies().length && models && typeof models.loadFontCatalog === 'function') {
@@ -396,6 +418,26 @@
         return names.map((name) => ({ command: 'style.apply', args: name, text: styleModule.shownStyleName(name, m.styles[name]) }));
       }
 
+      // "Character styles": every character style of the document, then the
+      // entry that takes them off the selection.
+      function characterStyles() {
+        const m = model();
+        const names = m ? Object.keys(m.styles).filter((name) => m.styles[name].type === 'character') : [];
+        return [
+          ...names.map((name) => ({ command: 'style.apply', args: name, text: styleModule.shownStyleName(name, m.styles[name]) })),
+          { command: 'style.removeCharacter', text: context.commands().label('style.removeCharacter') },
+        ];
+      }
+
+      // Character styles off the selection: one undo step.
+      function removeCharacterStyle() {
+        snapshot = null;
+        if (!editorContext()) return '';
+        const label = formatting.removeCharacterStyle(editorContext());
+        refreshState();
+        return label;
+      }
+
       function manageStyles() {
         const range = workRange();
         const block = range ? elementOf(range.startContainer).closest('[data-doc-style]') : null;
@@ -533,6 +575,7 @@
         ribbon.defineWidget('styleGallery', withTools(styleGalleryWidget));
         ribbon.defineWidget('colorPicker', withTools(colorPickerWidget));
         ribbon.defineEntries('moreStyles', moreStyles);
+        ribbon.defineEntries('characterStyles', characterStyles);
         if (typeof scope.addEventListener === 'function') {
           scope.addEventListener('orlix:locale-changed', () => {
             for (const write of labellers) write();
@@ -547,6 +590,7 @@
         mount,
         format,
         applyStyle,
+        removeCharacterStyle,
         toggleHeadingNumbering,
         headingNumberingOn,
         manageStyles,

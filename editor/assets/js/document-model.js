@@ -128,8 +128,10 @@
       // A stored document made ready for the editor: defaults filled, markup
       // repaired and sanitized, styles completed, sections rebuilt and mirrored.
       // Throws an Error whose message is for the user when the content is not
-      // a document.
-      function loadModel(content) {
+      // a document. `own: true` marks markup this session wrote itself (an
+      // undo step): it is taken as it is, so restoring it gives back exactly
+      // the blocks that were there.
+      function loadModel(content, { own = false } = {}) {
         if (!isRecord(content)) throw new Error('Invalid Orlix Write project.');
         if (content.projectType !== PROJECT_TYPE) throw new Error('Invalid document project.');
         const model = copy(content);
@@ -159,7 +161,10 @@
         model.outlineNumbering = outline.normalizeOutlineNumbering(model.outlineNumbering);
         if (typeof model.html !== 'string' || model.html === '') model.html = EMPTY_HTML;
 
-        repair.repairModel(model);
+        if (own) {
+          model.structureVersion = repair.CURRENT_STRUCTURE_VERSION;
+          model.proofingLanguage = repair.normalizeLanguage(model.proofingLanguage);
+        } else repair.repairModel(model);
         if (model.html === '') model.html = EMPTY_HTML;
         model.styles = styles.normalizeAllStyles(model.styles, model.outlineNumbering);
 
@@ -277,9 +282,13 @@
 
       // Every family the editor knows, flagged: `bundled` (listed in the
       // catalog), `system` (reported by the operating system), `document`
-      // (used by the document) and `missing` (neither listed nor on the system).
-      function fontFamilies({ model = null, systemFamilies = [] } = {}) {
-        const system = new Set((Array.isArray(systemFamilies) ? systemFamilies : []).map(caseKey));
+      // (used by the document) and `missing` (not on the system, so it
+      // renders in a fallback font: no font files ship with the editor, so
+      // this holds for catalog entries too). Without a system list
+      // (`systemFamilies` null) nothing in the catalog counts as missing.
+      function fontFamilies({ model = null, systemFamilies = null } = {}) {
+        const known = Array.isArray(systemFamilies);
+        const system = new Set((known ? systemFamilies : []).map(caseKey));
         const used = model ? documentFontFamilies(model) : [FALLBACK_FONT_FAMILY];
         const usedKeys = new Set(used.map((family) => caseKey((matchCatalogFamily(family) || { family }).family)));
         const entries = catalog.map((entry) => ({
@@ -288,18 +297,18 @@
           bundled: true,
           system: system.has(caseKey(entry.family)),
           document: usedKeys.has(caseKey(entry.family)),
-          missing: false,
+          missing: known && !system.has(caseKey(entry.family)),
         }));
-        const known = new Set(entries.map((entry) => caseKey(entry.family)));
+        const listed = new Set(entries.map((entry) => caseKey(entry.family)));
         for (const family of used) {
-          if (matchCatalogFamily(family) || known.has(caseKey(family))) continue;
-          known.add(caseKey(family));
+          if (matchCatalogFamily(family) || listed.has(caseKey(family))) continue;
+          listed.add(caseKey(family));
           const onSystem = system.has(caseKey(family));
           entries.push({ family, category: null, bundled: false, system: onSystem, document: true, missing: !onSystem });
         }
-        for (const family of Array.isArray(systemFamilies) ? systemFamilies : []) {
-          if (typeof family !== 'string' || family.trim() === '' || known.has(caseKey(family))) continue;
-          known.add(caseKey(family));
+        for (const family of known ? systemFamilies : []) {
+          if (typeof family !== 'string' || family.trim() === '' || listed.has(caseKey(family))) continue;
+          listed.add(caseKey(family));
           entries.push({ family, category: null, bundled: false, system: true, document: false, missing: false });
         }
         return entries;
@@ -308,7 +317,7 @@
       // The families a font menu shows: the catalog filtered by the user's
       // active fonts (all when none are chosen), always keeping the families
       // the document uses.
-      function menuFontFamilies({ model = null, activeFamilies = null, systemFamilies = [] } = {}) {
+      function menuFontFamilies({ model = null, activeFamilies = null, systemFamilies = null } = {}) {
         const active = Array.isArray(activeFamilies) ? new Set(activeFamilies.map(caseKey)) : null;
         const all = fontFamilies({ model, systemFamilies });
         return all

@@ -22,6 +22,7 @@
     ['headerFooter', 'OrlixDocumentHeaderFooterEditing'],
     ['headerFooterDialog', 'OrlixDocumentHeaderFooterDialog'],
     ['pageSetup', 'OrlixDocumentPageSetupUI'],
+    ['fonts', 'OrlixDocumentFontAvailability'],
     ['styleEditor', 'OrlixDocumentStyleEditorUI'],
     ['formatting', 'OrlixDocumentHomeRibbonUI'],
     ['recent', 'OrlixDocumentRecentMenu'],
@@ -46,7 +47,7 @@
       'OrlixEditorCommands', 'OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbon', 'OrlixOfficePlatform', 'OrlixDocumentPageDom',
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
-      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
+      'OrlixDocumentFontAvailability', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
       'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixDocumentCitations',
       'OrlixDocumentSourcesDialog', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings',
       'OrlixDocumentProofing', 'OrlixDocumentSpelling', 'OrlixDocumentHyphenation'],
@@ -377,7 +378,9 @@
         translate,
         platform,
         settings: () => collaborators.OrlixOfficeSettings,
-        fontCatalog: () => models.fontCatalog(),
+        // The font families for lists: flagged by the font area (which
+        // knows the installed ones) once it is mounted.
+        fontCatalog: () => (areas.has('fonts') ? area('fonts').entries() : models.fontCatalog()),
         getModel: () => (session ? session.getModel() : null),
         layout: () => layoutEngine(),
         // The block collector: canonical blocks from the live and sleeping pages.

@@ -248,7 +248,7 @@
         function restoreEntry(record) {
           const model = state.model;
           const merged = { ...copy(model), ...record, structureVersion: 3, projectType: 'document' };
-          const loaded = models.loadModel(merged);
+          const loaded = models.loadModel(merged, { own: true });
           for (const member of historyModule.MEMBERS) {
             if (loaded[member] === undefined) delete model[member];
             else model[member] = loaded[member];

@@ -387,9 +387,30 @@
         return result;
       }
 
+      // Sleeping pages keep their blocks as saved markup: a deleted style
+      // leaves that markup too, or it would come back with the page.
+      function releaseOnSleepingPages(name) {
+        const layout = engine();
+        const pages = layout && layout.runtime;
+        if (!pages || typeof pages.isVirtualized !== 'function' || typeof pages.peekContentHtml !== 'function') return 0;
+        let count = 0;
+        for (const page of Array.from(pages.pages())) {
+          if (!pages.isVirtualized(page)) continue;
+          const html = pages.peekContentHtml(page);
+          if (typeof html !== 'string') continue;
+          const holder = doc().createElement('template');
+          holder.innerHTML = html;
+          if (!runtime().releaseStyle(name, holder.content)) continue;
+          pages.updateSnapshot(page, holder.innerHTML);
+          count += 1;
+        }
+        return count;
+      }
+
       function remove() {
         const name = open.name;
         const result = runtime().deleteStyle(name, doc().getElementById('pageStack'));
+        releaseOnSleepingPages(name);
         commit(result.label, open.mark);
         selectStyle(open.type === 'character' ? 'emphasis' : 'normal');
         return result;

@@ -15,6 +15,7 @@
     cleared: 'Formatting cleared',
     styleApplied: 'Style applied',
     stylesChanged: 'Styles changed',
+    characterStyleRemoved: 'Character style removed',
     numbering: 'Heading numbering changed',
   });
   // The catalog key of each history label above.
@@ -23,6 +24,7 @@
     cleared: 'historyFormattingCleared',
     styleApplied: 'historyStyleApplied',
     stylesChanged: 'historyStylesChanged',
+    characterStyleRemoved: 'historyCharacterStyleRemoved',
     numbering: 'historyHeadingNumberingChanged',
   });
   const FONT_SIZE_STEPS = Object.freeze([8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 72, 96, 120, 144, 192, 240, 288]);
@@ -201,6 +203,12 @@
         return out;
       }
 
+      // Body paragraphs that name no style (typed, pasted or from older
+      // documents): they take the Normal style's rule, with about the weight
+      // of a rule for a named style. Paragraphs inside table cells and list
+      // items keep following their cell or item.
+      const UNSTYLED_BODY = ':where(.page-content p, .page-content blockquote):not([data-doc-style]):not(:is(td, th, li) *)';
+
       function cssEscape(name) {
         return String(name).replace(/["\\\n\r\f]/g, (ch) => `\\${ch.charCodeAt(0).toString(16)} `);
       }
@@ -215,6 +223,9 @@
           const selector = cssEscape(name);
           if (resolved.type === 'character') {
             rules.push(`${PAGE} [data-doc-character-style="${selector}"] { ${body(cssDeclarations(resolved, options))} }`);
+          } else if (name === 'normal') {
+            // A body paragraph without a style of its own is a Normal one.
+            rules.push(`${PAGE} [data-doc-style="normal"], ${PAGE} ${UNSTYLED_BODY} { ${body(cssDeclarations(resolved, options))} }`);
           } else {
             rules.push(`${PAGE} [data-doc-style="${selector}"] { ${body(cssDeclarations(resolved, options))} }`);
           }
@@ -389,9 +400,11 @@
           return true;
         }
 
+        // Keep rules of a block; a paragraph without a style follows Normal.
         function flowRules(block) {
           const name = block.getAttribute('data-doc-style');
-          return flowRulesFor(block, name ? resolved(name) : null);
+          if (name) return flowRulesFor(block, resolved(name));
+          return flowRulesFor(block, block.matches('p,blockquote') ? resolved('normal') : null);
         }
 
         function applyHeadingNumbering(container) {
@@ -587,16 +600,57 @@
           return span;
         }
 
+        // The decoration lines an element draws, from its inline style or a
+        // style rule (the computed value is the element's own, never one
+        // passed down from an ancestor).
+        function linesDrawn(element) {
+          const view = element.ownerDocument.defaultView;
+          const computed = view ? view.getComputedStyle(element) : null;
+          const value = computed ? String(computed.textDecorationLine || computed.webkitTextDecorationLine || '') : '';
+          return value.split(/\s+/).filter((token) => LINE_WORDS.includes(token));
+        }
+
+        // A character-style run whose style draws `line`.
+        const styleDrawsLine = (element, line) => Boolean(element) && element.nodeType === 1
+          && element.hasAttribute('data-doc-character-style') && linesDrawn(element).includes(line);
+
+        // After its inline lines are gone, an element whose style rule still
+        // draws `line` is told not to draw it (its other lines stay).
+        function silenceStyledLine(element, line) {
+          const lines = linesDrawn(element);
+          if (!lines.includes(line)) return;
+          const rest = lines.filter((token) => token !== line);
+          units.setInlineStyle(element, 'text-decoration-line', rest.length ? rest.join(' ') : 'none');
+        }
+
         // `line` off every element of a subtree (the root included when asked);
         // spans left without attributes are unwrapped.
         function dropLineIn(rootElement, line, tags, withRoot) {
           const elements = Array.from(rootElement.querySelectorAll('*'));
           if (withRoot) elements.unshift(rootElement);
           for (const element of elements) {
-            if (!drawsLine(element, line, tags)) continue;
+            const styled = styleDrawsLine(element, line);
+            if (!styled && !drawsLine(element, line, tags)) continue;
             const now = dropLine(element, line, tags);
+            if (styled) silenceStyledLine(now, line);
             if (now !== rootElement && now.localName === 'span' && !now.attributes.length) unwrap(now);
           }
+        }
+
+        // A block that draws `line` itself (its paragraph style or its own
+        // inline style) draws it under every word, and no descendant can
+        // take it off. The block stops drawing it and one span inside,
+        // around all of its content, draws it instead; a piece can then be
+        // cut out of that span like out of any other line.
+        function moveBlockLineInside(block, line) {
+          if (!linesDrawn(block).includes(line)) return false;
+          dropLine(block, line, []);
+          silenceStyledLine(block, line);
+          const wrapper = block.ownerDocument.createElement('span');
+          units.setInlineStyle(wrapper, 'text-decoration-line', line);
+          while (block.firstChild) wrapper.appendChild(block.firstChild);
+          block.appendChild(wrapper);
+          return true;
         }
 
         // Cuts the outermost element between `span` and its block that passes
@@ -640,7 +694,18 @@
           // cut around it.
           const span = wrapRange(piece, []);
           const holder = span.parentNode;
-          const top = cutAround(span, block, (element) => drawsLine(element, toggle.line, toggle.tags));
+          if (block && moveBlockLineInside(block, toggle.line)) {
+            // The other pieces of a block split over pages follow, so that
+            // the pieces still agree when they are joined again.
+            const id = block.getAttribute('data-doc-block-id');
+            const owner = block.getRootNode();
+            if (id && owner && typeof owner.querySelectorAll === 'function') {
+              for (const fragment of owner.querySelectorAll(`[data-doc-block-id="${id.replace(/["\\]/g, '')}"]`)) {
+                if (fragment !== block && fragment.matches(TEXT_BLOCKS)) moveBlockLineInside(fragment, toggle.line);
+              }
+            }
+          }
+          const top = cutAround(span, block, (element) => drawsLine(element, toggle.line, toggle.tags) || styleDrawsLine(element, toggle.line));
           dropLineIn(top || span, toggle.line, toggle.tags, Boolean(top));
           if (top && top.isConnected && top.localName === 'span' && !top.attributes.length) unwrap(top);
           if (span.isConnected && !span.attributes.length) unwrap(span);
@@ -891,6 +956,31 @@
           return { changed: true, label: historyLabel('styleApplied') };
         }
 
+        // Character styles off each sub-range: the runs the piece lies in are
+        // cut at its ends and the piece's part loses the mark, as do runs
+        // inside it. Returns {changed, label}.
+        function removeCharacterStyle(range, { pieces = null } = {}) {
+          const list = Array.isArray(pieces) ? pieces : (range && !range.collapsed ? selectionSubranges(range) : []);
+          const marked = (element) => element.hasAttribute('data-doc-character-style');
+          let changed = false;
+          for (const piece of list.slice().reverse()) {
+            const block = leafBlockOf(piece.startContainer);
+            const span = wrapRange(piece, []);
+            const holder = span.parentNode;
+            const top = cutAround(span, block, marked);
+            const cleared = top || span;
+            for (const element of [cleared, ...cleared.querySelectorAll('[data-doc-character-style]')]) {
+              if (!marked(element)) continue;
+              element.removeAttribute('data-doc-character-style');
+              changed = true;
+              if (element.localName === 'span' && !element.attributes.length && element !== span) unwrap(element);
+            }
+            if (span.isConnected && !span.attributes.length) unwrap(span);
+            removeEmptyInlines(block || holder);
+          }
+          return changed ? { changed: true, label: historyLabel('characterStyleRemoved') } : { changed: false, label: '' };
+        }
+
         // ---- style editor operations (the caller lays the document out again) ----
 
         function isDefault(name) {
@@ -968,6 +1058,27 @@
           return key;
         }
 
+        // Markup that used a deleted style: its blocks become Normal ones,
+        // its character runs lose the mark and their inline style. Works on
+        // any container (live pages, a sleeping page's saved markup);
+        // returns how many elements changed.
+        function releaseStyle(name, container) {
+          if (!container || typeof container.querySelectorAll !== 'function') throw new TypeError(`releaseStyle needs a container, got ${String(container)}`);
+          let changed = 0;
+          for (const block of Array.from(container.querySelectorAll('[data-doc-style]'))) {
+            if (block.getAttribute('data-doc-style') !== name) continue;
+            block.setAttribute('data-doc-style', 'normal');
+            changed += 1;
+          }
+          for (const run of Array.from(container.querySelectorAll('[data-doc-character-style]'))) {
+            if (run.getAttribute('data-doc-character-style') !== name) continue;
+            run.removeAttribute('data-doc-character-style');
+            run.removeAttribute('style');
+            changed += 1;
+          }
+          return changed;
+        }
+
         // Deletes a custom style: children move to its parent, blocks to
         // "normal", character runs lose the style.
         function deleteStyle(name, container) {
@@ -988,15 +1099,7 @@
           for (const level of numbering.levels) if (level.linkedStyle === name) level.linkedStyle = '';
           model.outlineNumbering = numbering;
           delete model.styles[name];
-          const scopeRoot = container || doc();
-          for (const block of Array.from(scopeRoot.querySelectorAll('[data-doc-style]'))) {
-            if (block.getAttribute('data-doc-style') === name) block.setAttribute('data-doc-style', 'normal');
-          }
-          for (const run of Array.from(scopeRoot.querySelectorAll('[data-doc-character-style]'))) {
-            if (run.getAttribute('data-doc-character-style') !== name) continue;
-            run.removeAttribute('data-doc-character-style');
-            run.removeAttribute('style');
-          }
+          releaseStyle(name, container || doc());
           model.updatedAt = new Date().toISOString();
           resolvedCache.key = null;
           refreshStylesheet();
@@ -1009,6 +1112,7 @@
           newStyle,
           duplicateStyle,
           deleteStyle,
+          releaseStyle,
           applyDocumentStyles,
           refreshStylesheet,
           resolvedStyleDefinition: resolved,
@@ -1018,6 +1122,7 @@
           toggleHeadingNumbering,
           setStyle,
           applyCharacterStyle,
+          removeCharacterStyle,
           selectionSubranges,
           coverage,
           exec,

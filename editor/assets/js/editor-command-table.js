@@ -127,6 +127,8 @@
             return formatting(e).applyStyle(name);
           },
           checked: (e, name) => caret(e).style === name },
+        { id: 'style.removeCharacter', label: 'commandStyleRemoveCharacter', fallback: 'Remove character style',
+          run: (e) => formatting(e).removeCharacterStyle(), enabled: ready },
         { id: 'style.manage', label: 'commandStyleManage', fallback: 'Manage styles', run: (e) => formatting(e).manageStyles() },
 
         // ---- Home: editing

@@ -94,6 +94,8 @@
           { widget: 'styleGallery', id: 'homeStyleGallery' },
           { menu: 'moreStyles', id: 'homeMoreStylesButton', icon: 'styles', size: 'small',
             label: 'menuMoreStyles', fallback: 'More styles', entries: 'moreStyles' },
+          { menu: 'characterStyles', id: 'homeCharacterStylesButton', glyph: 'a', glyphClass: 'is-italic', size: 'small',
+            label: 'menuCharacterStyles', fallback: 'Character styles', entries: 'characterStyles' },
           { command: 'style.manage', id: 'homeManageStylesButton', icon: 'manageStyles', size: 'small' },
         ] },
         { key: 'editing', label: 'ribbonGroupEditing', fallback: 'Editing', items: [

@@ -47,9 +47,10 @@ TEST_F(CommandTableTest, DeclaresTheWholeVocabularyWithItsThreads) {
       "pick_project",    "open_recent_project", "launch_project",          "pick_save",
       "write_project",   "pick_attachment",     "decompress_package_entry", "read_rich_clipboard",
       "start_print",     "export_pdf_part",     "search_local_zotero",      "pick_submissions",
-      "evidence_check_project", "spelling_check", "spelling_suggest"};
+      "evidence_check_project", "spelling_check", "spelling_suggest",
+      "list_system_fonts"};
   std::vector<std::string> names = table_.names();
-  EXPECT_EQ(names.size(), 28u);
+  EXPECT_EQ(names.size(), 29u);
   for (const std::string& name : names) {
     const CommandSpec* declared = table_.find(name);
     ASSERT_NE(declared, nullptr);

@@ -132,6 +132,18 @@ describe('rules', () => {
       ['sans-serif', ['Inter']], ['serif', ['Arvo', 'lora']], ['handwriting', ['Caveat']], ['other', ['Odd']],
     ]);
   });
+
+  test('font rows carry whether a family is bundled and whether it is missing', () => {
+    const rows = plain(S.fontGroups([
+      { family: 'Inter', category: 'sans-serif', bundled: true, missing: false },
+      { family: 'Poppins', category: 'sans-serif', bundled: true, missing: true },
+      { family: 'DejaVu Sans', category: null, bundled: false, missing: false },
+      'Lora',
+    ])).flatMap((group) => group.rows);
+    assert.deepEqual(rows.map((row) => [row.family, row.bundled, row.missing]), [
+      ['Inter', true, false], ['Poppins', true, true], ['DejaVu Sans', false, false], ['Lora', true, false],
+    ]);
+  });
 });
 
 describe('loading and applying', () => {

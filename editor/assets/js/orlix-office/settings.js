@@ -412,7 +412,8 @@
           seen.add(key);
           const category = isObject(entry) && FONT_GROUPS.includes(entry.category) ? entry.category : 'other';
           const bundled = !isObject(entry) || entry.bundled !== false;
-          rows.push({ family, category, bundled });
+          const missing = isObject(entry) && entry.missing === true;
+          rows.push({ family, category, bundled, missing });
         }
         return rows;
       }
@@ -518,9 +519,13 @@
             box.checked = fontIsActive(row.family, prefs);
             const name = make('span', { className: 'orlix-settings-font-name', text: row.family });
             name.style.fontFamily = `"${row.family}"`;
-            const kind = make('span', { className: 'orlix-settings-font-kind',
-              text: row.bundled ? tr('settingsFontBundled', 'Bundled') : tr('settingsFontSystem', 'System fonts') });
-            rowsBox.appendChild(make('label', { className: 'orlix-settings-font-row', dataset: { family: row.family.toLocaleLowerCase() } }, [box, name, kind]));
+            // A family the computer lacks shows in a fallback font.
+            const kindText = row.missing ? tr('settingsFontMissing', 'Not installed')
+              : row.bundled ? tr('settingsFontBundled', 'Bundled') : tr('settingsFontSystem', 'System fonts');
+            const kind = make('span', { className: 'orlix-settings-font-kind', text: kindText });
+            const rowData = { family: row.family.toLocaleLowerCase() };
+            if (row.missing) rowData.missing = '1';
+            rowsBox.appendChild(make('label', { className: 'orlix-settings-font-row', dataset: rowData }, [box, name, kind]));
             return box;
           });
           const sync = () => {

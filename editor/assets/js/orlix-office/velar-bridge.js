@@ -325,6 +325,8 @@
             text === undefined || text === null ? '' : String(text),
           ),
           clipboardReadOffice: () => invoke('read_rich_clipboard', {}),
+          // The font families installed on this computer (fontconfig's list).
+          listSystemFonts: () => invoke('list_system_fonts', {}),
           clipboardWriteHtml: (html, text) => scope.__VELAR__.clipboard.writeHtml(
             html === undefined || html === null ? '' : String(html),
             text === undefined || text === null ? '' : String(text),
