@@ -25,6 +25,7 @@
     ['styleEditor', 'OrlixDocumentStyleEditorUI'],
     ['formatting', 'OrlixDocumentHomeRibbonUI'],
     ['paragraph', 'OrlixDocumentParagraphUI'],
+    ['numberingDialog', 'OrlixDocumentOutlineNumberingDialog'],
     ['recent', 'OrlixDocumentRecentMenu'],
     ['about', 'OrlixAbout'],
     ['evidence', 'OrlixStudentOwnerUI'],
@@ -42,7 +43,7 @@
       'OrlixEditorCommands', 'OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbon', 'OrlixOfficePlatform', 'OrlixDocumentPageDom',
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
-      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentParagraphUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
+      'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentParagraphUI', 'OrlixDocumentOutlineNumberingDialog', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
       'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],

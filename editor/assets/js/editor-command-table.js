@@ -166,6 +166,8 @@
         { id: 'list.headingNumbering', label: 'commandListHeadingNumbering', fallback: 'Heading',
           run: (e) => formatting(e).toggleHeadingNumbering(), enabled: ready,
           checked: (e) => Boolean(e.getModel() && formatting(e).headingNumberingOn()) },
+        { id: 'list.defineMultilevel', label: 'commandListDefineMultilevel', fallback: 'Define multilevel…',
+          run: (e) => area(e, 'numberingDialog').open(), enabled: ready },
         { id: 'style.apply', label: 'commandStyleApply', fallback: 'Apply style',
           run: (e, name) => {
             const model = e.getModel();

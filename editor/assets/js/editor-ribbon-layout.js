@@ -123,6 +123,7 @@
               entry('list.numbering', 'multilevel', 'menuNumberingMultilevel', 'Multilevel'),
               entry('list.none', undefined, 'menuListNone', 'None'),
               entry('list.headingNumbering', undefined, 'menuNumberingHeading', 'Heading'),
+              entry('list.defineMultilevel', undefined, 'menuNumberingDefine', 'Define multilevel…'),
               entry('list.restart', undefined, 'menuNumberingRestart', 'Restart at 1'),
               entry('list.continue', undefined, 'menuNumberingContinue', 'Continue'),
             ] },
