@@ -70,7 +70,7 @@ describe('lists', () => {
     }));
     assert.deepEqual(kept, { style: 'heading2', selected: 'rst Second Thi', label: 'List changed' });
     // The list becomes numbered from the Numbering menu, as one element.
-    await app.run(() => caretIn('ul > li:nth-child(1)', 1));
+    await app.run(caretIn, 'ul > li:nth-child(1)', 1);
     await app.click('#homeNumberingButton');
     await app.click(await app.run(() => [...document.querySelectorAll('#homeNumberingButtonMenu button, .ribbon-menu-list:not([hidden]) button')]
       .find((button) => button.textContent.includes('i, ii, iii'))));

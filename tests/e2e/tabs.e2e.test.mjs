@@ -54,18 +54,20 @@ describe('tabs laid out to their stops', () => {
   it('takes a right stop only when it lies more than 0.5 mm ahead, else the next implicit stop', async () => {
     const right = [{ pos: 30, align: 'right' }];
     await app.run((html) => window.__edit.load(html), [
-      lineWith('a', 29.4, right, 'ab'), lineWith('b', 29.6, right, 'ab'), lineWith('c', 30.2, right, 'ab'),
+      lineWith('a', 29.4, right, 'ab'), lineWith('b', 29.6, right, 'ab'), lineWith('c', 30.2, right, 'ab'), lineWith('d', 5, right, 'ab'),
     ].join(''));
     const places = await app.waitFor(() => {
       const tabs = [...document.querySelectorAll('#pageStack .doc-tab')];
-      return tabs.length === 3 && tabs.every((tab) => tab.hasAttribute('data-tab-target')) ? true : null;
+      return tabs.length === 4 && tabs.every((tab) => tab.hasAttribute('data-tab-target')) ? true : null;
     }).then(() => app.run(runPlaces));
     assert.deepEqual([places.a.target, places.a.align], ['30', 'right']);
-    close(places.a.tailRight, 30, 'the run before the right stop ends at it');
+    close(places.a.headLeft, 29.4 + 25.4 / 96, 'a run wider than the room left follows the tab, kept 1 px wide');
     for (const id of ['b', 'c']) {
       assert.deepEqual([places[id].target, places[id].align], ['38.1', 'left'], id);
       close(places[id].headLeft, 38.1, `${id} starts at the implicit stop`);
     }
+    assert.deepEqual([places.d.target, places.d.align], ['30', 'right']);
+    close(places.d.tailRight, 30, 'the run before the right stop ends at it');
   });
 
   it('lines a decimal stop up on the comma, the point, or the end of a run without one', async () => {

@@ -842,7 +842,11 @@
             }
             if ((whole || touched.size) && !planned) {
               planned = true;
-              scope.requestAnimationFrame(run);
+              // The next frame, or soon when no frame is drawn (a window
+              // out of sight draws none).
+              const once = () => { if (planned) run(); };
+              scope.requestAnimationFrame(once);
+              scope.setTimeout(once, 100);
             }
           }).observe(stack, { childList: true, subtree: true, characterData: true });
         }
