@@ -160,10 +160,10 @@ describe('paragraph formatting', () => {
     });
     assert.deepEqual(painted, { weight: '700', color: 'rgb(192, 0, 0)' });
     assert.equal(await app.run(lastLabel), 'Formatting changed');
-    await app.click('#homeFormattingMarksButton');
+    await app.run(() => window.OrlixDocumentProfile.commands().run('para.formattingMarks'));
     await app.waitFor(() => document.querySelector('#pageStack .page-content.show-formatting-marks'));
     assert.equal(await app.run(() => getComputedStyle(document.querySelector('#pageStack [data-doc-block-id="a"]'), '::after').content), '"¶"');
-    await app.click('#homeFormattingMarksButton');
+    await app.run(() => window.OrlixDocumentProfile.commands().run('para.formattingMarks'));
     await app.waitFor(() => !document.querySelector('#pageStack .page-content.show-formatting-marks'));
   });
 });

@@ -231,7 +231,7 @@
 
       // The left indent one indent-button step away (not below 0), in mm.
       function steppedIndent(block, direction) {
-        const current = metricsOf(block).indentLeft;
+        const current = Math.max(0, pxToMm(parseFloat(computed(block).marginLeft)));
         return round(Math.max(0, current + (direction > 0 ? INDENT_STEP_MM : -INDENT_STEP_MM)), 2);
       }
 

@@ -286,6 +286,8 @@
           returnFocus: false,
           validate: options.validate,
           submit: options.submit,
+          // The dialog's own messages say what is out of range.
+          noValidate: Boolean(options.validate),
         });
       }
 
