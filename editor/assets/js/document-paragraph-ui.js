@@ -66,13 +66,14 @@
       const inPage = (node) => Boolean(pageDom.documentContentBoxOf(elementOf(node)));
 
       // The selection a command works on: the live one in a page, else the
-      // one the editor remembers (a ribbon field or dialog took the focus).
-      function workRange() {
+      // one the editor remembers (a ribbon field or dialog took the focus),
+      // put back first when `restore` (commands do; state readers only look).
+      function workRange(restore = true) {
         const selection = scope.getSelection ? scope.getSelection() : null;
         const live = selection && selection.rangeCount ? selection.getRangeAt(0) : null;
         if (live && inPage(live.startContainer) && inPage(live.endContainer)) return live;
         const held = context && context.selection();
-        if (held && typeof held.restoreSelection === 'function') held.restoreSelection();
+        if (restore && held && typeof held.restoreSelection === 'function') held.restoreSelection();
         const range = held && typeof held.currentRange === 'function' ? held.currentRange() : null;
         return range && inPage(range.startContainer) && inPage(range.endContainer) ? range : null;
       }
@@ -94,14 +95,16 @@
         return paragraph;
       }
 
-      // The paragraph (or list item) at the caret.
-      function caretBlock(range = workRange()) {
+      // The paragraph (or list item) at the caret; a state reader (`convert`
+      // false) leaves a bare div as it is.
+      function caretBlock(range = workRange(), convert = true) {
         if (!range) return null;
         const element = elementOf(range.startContainer);
         const found = element.closest(TEXT_BLOCKS);
         if (found && inPage(found)) return found;
-        return paragraphOfDiv(element);
+        return convert ? paragraphOfDiv(element) : null;
       }
+      const blockAtCaret = () => caretBlock(workRange(false), false);
 
       // The blocks of the selection matching `selector`: at a caret in a list
       // item that item alone; otherwise every block the selection touches on
@@ -170,7 +173,7 @@
       };
 
       function alignmentAtCaret() {
-        const block = caretBlock();
+        const block = blockAtCaret();
         return block ? format.alignmentOf(block) : '';
       }
 
@@ -187,7 +190,7 @@
       }
 
       function lineSpacingAtCaret() {
-        const block = caretBlock();
+        const block = blockAtCaret();
         return block ? format.lineSpacingOf(block) : null;
       }
 
@@ -516,15 +519,15 @@
       }
 
       function listStyleAtCaret() {
-        const block = caretBlock();
+        const block = blockAtCaret();
         const list = block ? block.closest('ol,ul') : null;
         return list ? { kind: list.localName, style: list.getAttribute('data-list-style') || lists.styleFor(list.localName, '') } : null;
       }
 
       // Enter at a collapsed caret in a list item.
       function canEnterInItem() {
-        const range = workRange();
-        const block = range && range.collapsed ? caretBlock(range) : null;
+        const range = workRange(false);
+        const block = range && range.collapsed ? caretBlock(range, false) : null;
         return Boolean(block && block.localName === 'li' && !isProtected());
       }
 
@@ -548,9 +551,9 @@
 
       // ---- tabs ----
 
-      function tabBlock() {
+      function tabBlock(convert = true) {
         if (isProtected()) return null;
-        const block = caretBlock();
+        const block = convert ? caretBlock() : blockAtCaret();
         return block && inPage(block) ? block : null;
       }
 
@@ -602,9 +605,9 @@
 
       // The tab just before a collapsed caret, or null.
       function tabBeforeCaret() {
-        const range = workRange();
+        const range = workRange(false);
         if (!range || !range.collapsed || isProtected()) return null;
-        const block = caretBlock(range);
+        const block = caretBlock(range, false);
         if (!block) return null;
         let node = range.startContainer;
         let offset = range.startOffset;
@@ -834,13 +837,14 @@
             touched.clear();
           };
           new scope.MutationObserver((records) => {
+            // Nothing to do in a document without tabs while marks are off.
+            if (!marksOn && !stack.querySelector('.doc-tab')) return;
             for (const record of records) {
               const target = record.target;
               if (target.nodeType === 1 && target.closest('.doc-tab')) continue;
               const block = target.nodeType === 1 ? target.closest(TEXT_BLOCKS) : (target.parentElement && target.parentElement.closest(TEXT_BLOCKS));
-              if (block) {
-                if (block.querySelector('.doc-tab')) touched.add(block);
-              } else if (stack.querySelector('.doc-tab') || marksOn) whole = true;
+              if (!block) whole = true;
+              else if (block.querySelector('.doc-tab')) touched.add(block);
             }
             if ((whole || touched.size) && !planned) {
               planned = true;
@@ -875,7 +879,7 @@
         listStyleAtCaret,
         canEnterInItem,
         enterInListItem,
-        canInsertTab: () => Boolean(tabBlock()),
+        canInsertTab: () => Boolean(tabBlock(false)),
         insertDocumentTab,
         tabBeforeCaret,
         backspaceDocumentTab,
@@ -886,7 +890,7 @@
         painterArmed: () => Boolean(painter),
         toggleFormattingMarks,
         formattingMarksShown: () => marksOn,
-        caretBlock: () => caretBlock(),
+        caretBlock: blockAtCaret,
         lengthUnit,
       };
     },
