@@ -2,7 +2,8 @@
 // caret), Ctrl+1/2/5 and the Line Spacing menu (1.15 stored as a multiple and
 // read back as 1.15); "at least" line spacing grows a line holding larger
 // text where "exactly" keeps it; the indent buttons move a paragraph by
-// 6.35 mm and not below 0; the Paragraph Settings dialog in the settings'
+// 6.35 mm and not below 0; the Layout tab's indent and spacing fields; the
+// Paragraph Settings dialog in the settings'
 // unit with its messages (out-of-range line spacing, no paragraph at the
 // caret) writes indents, the special indent, keeps, shading and border; the
 // format painter and the formatting marks. Every command runs through the
@@ -85,6 +86,23 @@ describe('paragraph formatting', () => {
       indents.push(await app.run(() => document.querySelector('#pageStack [data-doc-block-id="a"]').style.marginLeft));
     }
     assert.deepEqual(indents, ['6.35mm', '12.7mm', '6.35mm', '0mm', '0mm']);
+  });
+
+  it('shows and takes the indent and spacing of the caret\'s paragraph in the Layout tab\'s fields', async () => {
+    await app.run((html) => window.__edit.load(html), '<p data-doc-block-id="a" style="margin-left: 12.7mm">Indented</p><p data-doc-block-id="b">Plain</p>');
+    await app.run((id, at) => window.__edit.caretAt(id, at), 'a', 2);
+    await app.click('#ribbonTabLayout');
+    assert.equal(await app.waitFor(() => document.getElementById('layoutIndentLeftInput').value || null), '12.7');
+    await app.run(() => {
+      const field = document.getElementById('layoutSpacingAfterInput');
+      field.focus();
+      field.value = '4';
+      field.dispatchEvent(new Event('change'));
+    });
+    await app.waitFor(() => document.querySelector('#pageStack [data-doc-block-id="a"]').style.marginBottom === '4mm' || null);
+    assert.equal(await app.run(() => document.querySelector('#pageStack [data-doc-block-id="b"]').style.marginBottom), '', 'only the caret\'s paragraph');
+    assert.equal(await app.run(lastLabel), 'Paragraph changed');
+    await app.click('#ribbonTabHome');
   });
 
   it('edits a paragraph in the Paragraph Settings dialog, in the settings\' unit, with its messages', async () => {

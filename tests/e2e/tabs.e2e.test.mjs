@@ -109,6 +109,7 @@ describe('tabs laid out to their stops', () => {
     });
     assert.equal(after.text, 'abcd');
     assert.ok(after.labels.includes('Tab inserted'), after.labels.join(' | '));
+    assert.equal(after.labels.at(-1), 'Tab deleted');
   });
 
   it('sets, replaces and clears stops in the Tab stops dialog, in the unit of the settings', async () => {

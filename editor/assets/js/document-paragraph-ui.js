@@ -564,6 +564,8 @@
       function insertDocumentTab() {
         const block = tabBlock();
         if (!block) return false;
+        commits.settleTyping();
+        const box = before(block);
         const selection = scope.getSelection();
         let range = workRange();
         const marker = elementOf(range.startContainer).closest('[data-orlix-typing="tab"]');
@@ -591,16 +593,29 @@
         selection.addRange(caret);
         for (const br of Array.from(block.querySelectorAll(':scope > br'))) if (br === block.lastChild && block.textContent.replace(/\u200b/g, '')) br.remove();
         layoutTabs(block);
-        announce(block, 'tab');
+        announce(box, 'tab');
         return true;
       }
 
-      // A typed change: live reflow and the coalesced history entry.
-      function announce(block, name) {
+      // A tab inserted or removed is its own undo step under its label,
+      // committed locally: live balancing compares the page with how it
+      // ended before (`before` is called ahead of the change).
+      function before(block) {
         const box = pageDom.contentBoxOf(block);
-        if (box) box.dispatchEvent(new scope.InputEvent('input', { bubbles: true, inputType: 'insertText' }));
+        const reflow = context && context.reflow();
+        if (box && reflow && typeof reflow.noteBeforeLocalChange === 'function') reflow.noteBeforeLocalChange([box]);
+        return box;
+      }
+
+      function announce(box, name) {
         const session = context && context.session();
-        if (session && typeof session.onEditorChange === 'function') session.onEditorChange(label(name), { preserveLiveLayout: true });
+        if (!session || typeof session.commitLocalChange !== 'function') {
+          commits.commitDomChange(label(name));
+          return;
+        }
+        const held = context.selection();
+        const mark = held && typeof held.captureLogicalSelection === 'function' ? held.captureLogicalSelection() : null;
+        session.commitLocalChange(label(name), mark, null, box ? [box] : []);
       }
 
       // The tab just before a collapsed caret, or null.
@@ -648,7 +663,9 @@
       function backspaceDocumentTab() {
         const tab = tabBeforeCaret();
         if (!tab) return false;
+        commits.settleTyping();
         const block = tab.parentElement.closest(TEXT_BLOCKS);
+        const box = before(block);
         const next = tab.nextSibling;
         if (next && next.nodeType === 1 && next.getAttribute('data-orlix-typing') === 'tab') next.remove();
         const previous = tab.previousSibling;
@@ -666,7 +683,7 @@
           selection.collapse(parent, Math.min(index, parent.childNodes.length));
         }
         layoutTabs(block);
-        announce(block, 'tabDeleted');
+        announce(box, 'tabDeleted');
         return true;
       }
 
@@ -811,12 +828,55 @@
         if (stack) stack.classList.toggle('formatting-marks-on', marksOn);
       }
 
+      // ---- the Layout tab's paragraph fields ----
+
+      const METRIC_TEXT = Object.freeze({
+        indentLeft: ['paragraphIndentLeft', 'Left indent'], indentRight: ['paragraphIndentRight', 'Right indent'],
+        spacingBefore: ['paragraphSpacingBefore', 'Spacing before'], spacingAfter: ['paragraphSpacingAfter', 'Spacing after'],
+      });
+
+      // A length field for one metric of the paragraph at the caret, in the
+      // settings' unit; a new value applies on change or Enter.
+      function metricWidget(item, tools) {
+        if (!Object.prototype.hasOwnProperty.call(METRIC_TEXT, item.metric)) throw new RangeError(`Unknown paragraph metric ${describe(item.metric)}`);
+        const wrap = make('label', { className: 'paragraph-metric-field' });
+        const caption = make('span', { className: 'paragraph-metric-caption' });
+        const input = make('input', { type: 'number', id: item.id, min: '0' });
+        const unitText = make('span', { className: 'page-setup-unit' });
+        wrap.append(caption, input, unitText);
+        const write = () => {
+          const unit = lengthUnit();
+          caption.textContent = tr(...METRIC_TEXT[item.metric]);
+          unitText.textContent = tr(UNIT_KEYS[unit], units.measurementUnit(unit).label);
+          input.step = String(units.measurementUnit(unit).step);
+          input.setAttribute('aria-label', caption.textContent);
+        };
+        write();
+        tools.relabel(write);
+        input.addEventListener('change', () => {
+          const typed = Number(input.value);
+          if (input.value === '' || !Number.isFinite(typed)) return;
+          if (context) context.commands().run('para.metric', { name: item.metric, mm: units.unitToMm(Math.max(0, typed), lengthUnit()) });
+        });
+        return {
+          element: wrap,
+          refresh() {
+            if (doc().activeElement === input) return;
+            const block = blockAtCaret();
+            const shown = block ? String(units.mmToUnit(format.metricsOf(block)[item.metric], lengthUnit())) : '';
+            if (input.value !== shown) input.value = shown;
+            write();
+          },
+        };
+      }
+
       // ---- mounting ----
 
       function mount(editor) {
         if (!editor || typeof editor.getModel !== 'function') throw new TypeError('The paragraph area needs the editor context.');
         if (context) return false;
         context = editor;
+        if (typeof editor.ribbon === 'function' && editor.ribbon()) editor.ribbon().defineWidget('paragraphMetric', metricWidget);
         doc().addEventListener('mouseup', (event) => {
           if (painter && inPage(event.target)) scope.setTimeout(() => applyFormatPainterToSelection(), 0);
         });

@@ -203,8 +203,13 @@
             ] },
           { command: 'layout.sectionProperties', id: 'layoutPageSetupButton', icon: 'sectionProperties', size: 'large' },
         ] },
-        { key: 'paragraph', label: 'ribbonGroupParagraph', fallback: 'Paragraph', items: [
-          { command: 'para.settings', id: 'layoutParagraphSettingsButton', icon: 'paragraphSettings', size: 'large', popup: 'dialog' },
+        { key: 'paragraph', label: 'ribbonGroupParagraph', fallback: 'Paragraph', rows: 2, items: [
+          { widget: 'paragraphMetric', id: 'layoutIndentLeftInput', metric: 'indentLeft' },
+          { widget: 'paragraphMetric', id: 'layoutSpacingBeforeInput', metric: 'spacingBefore' },
+          { break: true },
+          { widget: 'paragraphMetric', id: 'layoutIndentRightInput', metric: 'indentRight' },
+          { widget: 'paragraphMetric', id: 'layoutSpacingAfterInput', metric: 'spacingAfter' },
+          { command: 'para.settings', id: 'layoutParagraphSettingsButton', icon: 'paragraphSettings', size: 'small', popup: 'dialog' },
         ] },
       ],
     },
