@@ -5,7 +5,8 @@
 // list of two); numbering continued after a list starting at 4 with 3 items
 // starts at 7, restarted at 1; removing a list keeps the items of its nested
 // lists as paragraphs; the indent buttons nest and un-nest items; a custom
-// bullet from its dialog is one grapheme. Every command runs through the
+// bullet from its dialog is one grapheme; the "Define multilevel" dialog
+// numbers headings level by level. Every command runs through the
 // command table (keys, ribbon menus or by id).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -121,6 +122,31 @@ describe('lists', () => {
     await app.run(caretIn, 'li ol > li', 0);
     assert.equal(await app.run(run, 'list.none'), true);
     assert.deepEqual(await app.run(blocks), [['p', 'a', {}], ['p', 'b', {}], ['p', 'c', {}]]);
+  });
+
+  it('defines heading numbering level by level in the "Define multilevel" dialog, refusing a format without a number', async () => {
+    await app.run((html) => window.__edit.load(html), '<h1 data-doc-block-id="h" data-doc-style="heading1">Intro</h1>'
+      + '<h2 data-doc-block-id="s" data-doc-style="heading2">Part</h2>');
+    await app.run(caretIn, '[data-doc-block-id="h"]', 1);
+    await app.run(() => { window.OrlixDocumentProfile.commands().run('list.defineMultilevel'); return true; });
+    await app.waitFor(() => document.querySelector('dialog.numbering-dialog[open]'));
+    const submitWith = (values) => app.run((given) => {
+      const dialog = document.querySelector('dialog.numbering-dialog');
+      for (const [name, value] of Object.entries(given)) {
+        const control = dialog.querySelector(`[name="${name}"]`);
+        if (control.type === 'checkbox') control.checked = value;
+        else control.value = value;
+      }
+      dialog.querySelector('button[type="submit"]').click();
+      const error = dialog.querySelector('.orlix-ui-dialog-error');
+      return dialog.isConnected && !error.hidden ? error.textContent : '';
+    }, values);
+    assert.equal(await submitWith({ enabled: true, format1: 'Chapter' }), 'Each level\'s format needs a number, such as %1.');
+    assert.equal(await submitWith({ format1: 'Chapter %1', style2: 'upper-alpha', start1: '3' }), '');
+    await app.waitFor(() => !document.querySelector('dialog.numbering-dialog'));
+    const numbers = await app.run(() => [...document.querySelectorAll('#pageStack [data-heading-number]')].map((element) => element.getAttribute('data-heading-number')));
+    assert.deepEqual(numbers, ['Chapter 3', '3.A']);
+    assert.equal(await app.run(lastLabel), 'Heading numbering changed');
   });
 
   it('takes the first grapheme of a custom bullet from its dialog', async () => {
