@@ -533,14 +533,17 @@
 
       function enterInListItem() {
         if (!canEnterInItem()) return false;
+        // Ending a list is a step of its own: typing before it is settled
+        // first (which may lay the pages out again, so the item is found after).
+        if (lists.isEmptyItem(caretBlock(workRange(false), false))) commits.settleTyping();
         const range = workRange();
         const item = caretBlock(range);
+        if (!item || item.localName !== 'li') return false;
         const itemEmpty = lists.isEmptyItem(item);
         const target = lists.enterInItem(item, range, newId);
         const selection = scope.getSelection();
         selection.collapse(target, 0);
         if (itemEmpty) {
-          commits.settleTyping();
           commit('list');
           return true;
         }
@@ -562,9 +565,12 @@
       }
 
       function insertDocumentTab() {
+        if (!tabBlock(false)) return false;
+        // Typing before the tab is its own step (settling may lay the pages
+        // out again, so the paragraph is found after it).
+        commits.settleTyping();
         const block = tabBlock();
         if (!block) return false;
-        commits.settleTyping();
         const box = before(block);
         const selection = scope.getSelection();
         let range = workRange();
@@ -661,9 +667,10 @@
       }
 
       function backspaceDocumentTab() {
+        if (!tabBeforeCaret()) return false;
+        commits.settleTyping();
         const tab = tabBeforeCaret();
         if (!tab) return false;
-        commits.settleTyping();
         const block = tab.parentElement.closest(TEXT_BLOCKS);
         const box = before(block);
         const next = tab.nextSibling;
