@@ -25,6 +25,8 @@
     ['fonts', 'OrlixDocumentFontAvailability'],
     ['styleEditor', 'OrlixDocumentStyleEditorUI'],
     ['formatting', 'OrlixDocumentHomeRibbonUI'],
+    ['paragraph', 'OrlixDocumentParagraphUI'],
+    ['numberingDialog', 'OrlixDocumentOutlineNumberingDialog'],
     ['recent', 'OrlixDocumentRecentMenu'],
     ['about', 'OrlixAbout'],
     ['evidence', 'OrlixStudentOwnerUI'],
@@ -47,7 +49,7 @@
       'OrlixEditorCommands', 'OrlixEditorCommandTable', 'OrlixEditorKeymap', 'OrlixEditorRibbon', 'OrlixOfficePlatform', 'OrlixDocumentPageDom',
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
-      'OrlixDocumentFontAvailability', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
+      'OrlixDocumentFontAvailability', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentParagraphUI', 'OrlixDocumentOutlineNumberingDialog', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
       'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixDocumentCitations',
       'OrlixDocumentSourcesDialog', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings',
       'OrlixDocumentProofing', 'OrlixDocumentSpelling', 'OrlixDocumentHyphenation'],

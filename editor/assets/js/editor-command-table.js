@@ -18,6 +18,11 @@
   const PAGE_COLORS = Object.freeze(['#ffffff', '#fff8e1', '#fffbd6', '#eaf6ea', '#e8f1fb', '#f2f2f2']);
   const COLUMNS = Object.freeze([1, 2, 3]);
   const SECTION_BREAKS = Object.freeze(['next-page', 'continuous', 'even-page', 'odd-page']);
+  const ALIGNMENTS = Object.freeze(['left', 'center', 'right', 'justify']);
+  const LINE_SPACINGS = Object.freeze([1, 1.15, 1.5, 2]);
+  const BULLETS = Object.freeze(['disc', 'circle', 'square', 'dash']);
+  const NUMBERINGS = Object.freeze(['decimal', 'lower-alpha', 'upper-alpha', 'lower-roman', 'upper-roman', 'multilevel']);
+  const PARAGRAPH_METRICS = Object.freeze(['indentLeft', 'indentRight', 'spacingBefore', 'spacingAfter']);
 
   root.OrlixModules.define('OrlixEditorCommandTable', {
     version: '1.0.0',
@@ -45,6 +50,8 @@
       const idle = (editor) => ready(editor) && !session(editor).state().fileOperation;
       const section = (editor) => (has(editor, 'pageSetup') ? pageSetup(editor).currentSection() : null);
       const caret = (editor) => formatting(editor).caretState() || {};
+      const paragraph = (editor) => area(editor, 'paragraph');
+      const listAt = (editor) => (ready(editor) ? paragraph(editor).listStyleAtCaret() : null);
       const zoom = (editor) => area(editor, 'zoom');
       const zoomable = (editor) => has(editor, 'zoom');
       const zoomMode = (editor, mode) => zoomable(editor) && zoom(editor).mode() === mode;
@@ -116,10 +123,53 @@
           run: (e, mode) => formatting(e).format('changeCase', oneOf(Object.keys(CASES), mode, 'capitalization')) },
         { id: 'format.clear', label: 'commandFormatClear', fallback: 'Clear formatting', run: (e) => formatting(e).format('clearFormatting') },
 
+        // ---- Home: paragraph
+        { id: 'para.align', label: 'commandParaAlign', fallback: 'Alignment',
+          run: (e, align) => paragraph(e).applyAlignment(oneOf(ALIGNMENTS, align, 'alignment')), enabled: ready,
+          pressed: (e, align) => ready(e) && paragraph(e).alignmentAtCaret() === align },
+        { id: 'para.lineSpacing', label: 'commandParaLineSpacing', fallback: 'Line Spacing',
+          run: (e, value) => paragraph(e).setShortcutLineSpacing(oneOf(LINE_SPACINGS, value, 'line spacing')), enabled: ready,
+          checked: (e, value) => { const at = ready(e) ? paragraph(e).lineSpacingAtCaret() : null; return Boolean(at) && at.at === value && at.mode !== 'exactly' && at.mode !== 'at-least'; } },
+        { id: 'para.indent', label: 'commandParaIndent', fallback: 'Indent',
+          run: (e, direction) => paragraph(e).changeIndent(oneOf([1, -1], direction, 'indent direction')), enabled: ready },
+        { id: 'para.metric', label: 'commandParaMetric', fallback: 'Paragraph spacing and indents',
+          run: (e, args) => {
+            if (!args || typeof args !== 'object') throw new TypeError(`A paragraph metric needs {name, mm}, got ${describe(args)}`);
+            return paragraph(e).applyParagraphMetric(oneOf(PARAGRAPH_METRICS, args.name, 'paragraph metric'), args.mm);
+          },
+          enabled: ready },
+        { id: 'para.settings', label: 'commandParaSettings', fallback: 'Paragraph Settings', run: (e) => paragraph(e).openParagraphDialog(), enabled: ready },
+        { id: 'para.tabStops', label: 'commandParaTabStops', fallback: 'Tab stops', run: (e) => paragraph(e).openTabStopsDialog(), enabled: ready },
+        { id: 'para.insertTab', label: 'commandParaInsertTab', fallback: 'Insert tab',
+          run: (e) => paragraph(e).insertDocumentTab(), enabled: (e) => ready(e) && paragraph(e).canInsertTab() },
+        { id: 'para.backspaceTab', label: 'commandParaBackspaceTab', fallback: 'Delete tab',
+          run: (e) => paragraph(e).backspaceDocumentTab(), enabled: (e) => ready(e) && Boolean(paragraph(e).tabBeforeCaret()) },
+        { id: 'para.outdent', label: 'commandParaOutdent', fallback: 'Decrease indent',
+          run: (e) => paragraph(e).changeIndent(-1), enabled: ready },
+        { id: 'para.formatPainter', label: 'commandParaFormatPainter', fallback: 'Format Painter',
+          run: (e) => paragraph(e).toggleFormatPainter(), enabled: ready, pressed: (e) => ready(e) && paragraph(e).painterArmed() },
+        { id: 'para.formattingMarks', label: 'commandParaFormattingMarks', fallback: 'Show formatting marks',
+          run: (e) => paragraph(e).toggleFormattingMarks(), enabled: ready, pressed: (e) => ready(e) && paragraph(e).formattingMarksShown() },
+
         // ---- Home: list, styles
+        { id: 'list.bullets', label: 'commandListBullets', fallback: 'Bullets',
+          run: (e, style) => paragraph(e).applyListPreset('ul', oneOf(BULLETS, style, 'bullet style')), enabled: ready,
+          checked: (e, style) => { const at = listAt(e); return Boolean(at) && at.kind === 'ul' && at.style === style; } },
+        { id: 'list.numbering', label: 'commandListNumbering', fallback: 'Numbering',
+          run: (e, style) => paragraph(e).applyListPreset('ol', oneOf(NUMBERINGS, style, 'numbering style')), enabled: ready,
+          checked: (e, style) => { const at = listAt(e); return Boolean(at) && at.kind === 'ol' && at.style === style; } },
+        { id: 'list.customBullet', label: 'commandListCustomBullet', fallback: 'Custom…',
+          run: (e, text) => paragraph(e).applyCustomBullet(text), enabled: ready },
+        { id: 'list.none', label: 'commandListNone', fallback: 'None', run: (e) => paragraph(e).unwrapListAtSelection(), enabled: ready },
+        { id: 'list.restart', label: 'commandListRestart', fallback: 'Restart at 1', run: (e) => paragraph(e).restartNumbering(), enabled: ready },
+        { id: 'list.continue', label: 'commandListContinue', fallback: 'Continue', run: (e) => paragraph(e).continueNumbering(), enabled: ready },
+        { id: 'list.enter', label: 'commandListEnter', fallback: 'New list item',
+          run: (e) => paragraph(e).enterInListItem(), enabled: (e) => ready(e) && paragraph(e).canEnterInItem() },
         { id: 'list.headingNumbering', label: 'commandListHeadingNumbering', fallback: 'Heading',
           run: (e) => formatting(e).toggleHeadingNumbering(), enabled: ready,
           checked: (e) => Boolean(e.getModel() && formatting(e).headingNumberingOn()) },
+        { id: 'list.defineMultilevel', label: 'commandListDefineMultilevel', fallback: 'Define multilevel…',
+          run: (e) => area(e, 'numberingDialog').open(), enabled: ready },
         { id: 'style.apply', label: 'commandStyleApply', fallback: 'Apply style',
           run: (e, name) => {
             const model = e.getModel();
@@ -240,7 +290,7 @@
 
       return {
         COMMANDS: Object.freeze(COMMANDS.map((command) => Object.freeze(command))),
-        CASES, MARGINS, ORIENTATIONS, SIZES, PAGE_COLORS, COLUMNS, SECTION_BREAKS,
+        CASES, MARGINS, ORIENTATIONS, SIZES, PAGE_COLORS, COLUMNS, SECTION_BREAKS, ALIGNMENTS, LINE_SPACINGS, BULLETS, NUMBERINGS, PARAGRAPH_METRICS,
       };
     },
   });

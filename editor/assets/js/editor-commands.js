@@ -2,7 +2,7 @@
 // A command is a record {id, label, fallback, run, enabled, pressed, checked}:
 // `label` is its catalog key and `fallback` the English text, `run(editor,
 // args, source)` does the work, `enabled(editor, args)` says whether it can
-// run now, `pressed(editor)` gives the on/off state of a toggle and
+// run now, `pressed(editor, args)` gives the on/off state of a toggle and
 // `checked(editor, args)` marks the current choice of a menu. The ribbon, the
 // keymap, menus and tests all call `run(id, args)`; nothing else runs a
 // command. The table of commands itself is OrlixEditorCommandTable.
@@ -75,9 +75,9 @@
         }
 
         const enabled = (id, args) => ask(get(id), 'enabled', args, true);
-        const pressed = (id) => {
+        const pressed = (id, args) => {
           const command = get(id);
-          return command.pressed ? ask(command, 'pressed', undefined, false) : null;
+          return command.pressed ? ask(command, 'pressed', args, false) : null;
         };
         const checked = (id, args) => ask(get(id), 'checked', args, false);
 

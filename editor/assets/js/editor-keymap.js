@@ -10,13 +10,15 @@
 // Nothing is checked while a text composition is in progress. Keys typed
 // into a dialog, a form, a field of the ribbon or the history list stay
 // there: only entries marked `fields` (saving, opening, Escape, full screen)
-// run from a ribbon field, and none from a dialog. The wheel table holds the
+// run from a ribbon field, and none from a dialog. Entries marked `ifEnabled`
+// (Escape, Tab, Enter, Backspace) take the key only when their command can
+// run there; otherwise the key keeps its usual meaning. The wheel table holds the
 // mouse wheel's entries (Ctrl+Wheel zooms the page view).
 (function (root) {
   'use strict';
 
   const SHORTCUTS = Object.freeze([
-    { keys: 'Escape', when: 'always', command: 'view.closeTransient', fields: true },
+    { keys: 'Escape', when: 'always', command: 'view.closeTransient', fields: true, ifEnabled: true },
     { keys: 'Ctrl+G', when: 'always', command: 'edit.goToPage' },
     { keys: 'Ctrl+Alt+1', when: 'page', command: 'style.apply', args: 'heading1' },
     { keys: 'Ctrl+Alt+2', when: 'page', command: 'style.apply', args: 'heading2' },
@@ -28,6 +30,16 @@
     { keys: 'Ctrl+B', when: 'editing', command: 'format.bold' },
     { keys: 'Ctrl+I', when: 'editing', command: 'format.italic' },
     { keys: 'Ctrl+U', when: 'editing', command: 'format.underline' },
+    { keys: 'Ctrl+1', when: 'page', command: 'para.lineSpacing', args: 1 },
+    { keys: 'Ctrl+2', when: 'page', command: 'para.lineSpacing', args: 2 },
+    { keys: 'Ctrl+5', when: 'page', command: 'para.lineSpacing', args: 1.5 },
+    { keys: 'Ctrl+Shift+7', when: 'page', command: 'list.numbering', args: 'decimal' },
+    { keys: 'Ctrl+Shift+8', when: 'page', command: 'list.bullets', args: 'disc' },
+    { keys: 'Ctrl+Shift+L', when: 'page', command: 'list.bullets', args: 'disc' },
+    { keys: 'Tab', when: 'page', command: 'para.insertTab', ifEnabled: true },
+    { keys: 'Shift+Tab', when: 'page', command: 'para.outdent' },
+    { keys: 'Enter', when: 'page', command: 'list.enter', ifEnabled: true },
+    { keys: 'Backspace', when: 'page', command: 'para.backspaceTab', ifEnabled: true },
     { keys: 'Ctrl+Z', when: 'always', command: 'history.undo' },
     { keys: 'Ctrl+Shift+Z', when: 'always', command: 'history.redo' },
     { keys: 'Ctrl+Y', when: 'always', command: 'history.redo' },
@@ -179,10 +191,9 @@
           if (event.defaultPrevented) return;
           const entry = resolve(event);
           if (!entry) return;
-          // Escape is only taken when something was there to close.
-          if (entry.command === 'view.closeTransient') {
-            if (!commands.enabled(entry.command)) return;
-          }
+          // Escape is only taken when something was there to close; Tab,
+          // Enter and Backspace only where the editor has its own meaning.
+          if (entry.ifEnabled && !commands.enabled(entry.command)) return;
           event.preventDefault();
           if (event.repeat && entry.command === 'view.fullScreen') return;
           commands.run(entry.command, entry.args, { event });

@@ -126,8 +126,12 @@
           return button;
         }
 
+        // A button's label: its own (a command run with arguments, such as
+        // one alignment), else the command's.
+        const buttonLabel = (item) => (item.label ? tr(item.label, item.fallback) : commands.label(item.command));
+
         function commandButton(item, tabKey) {
-          const label = commands.label(item.command);
+          const label = buttonLabel(item);
           const button = buttonFor(item, label, (target, event) => {
             closeMenus();
             commands.run(item.command, item.args, { anchor: target, shiftKey: Boolean(event && event.shiftKey) });
@@ -135,7 +139,7 @@
           button.dataset.command = item.command;
           button.title = tooltip(label, item.command, item.args);
           labels.push(() => {
-            const text = commands.label(item.command);
+            const text = buttonLabel(item);
             button.relabel(text);
             button.title = tooltip(text, item.command, item.args);
           });
@@ -458,7 +462,7 @@
             if (tab !== current || menu) continue;
             const enabled = commands.enabled(item.command, item.args);
             if (element.disabled !== !enabled) element.disabled = !enabled;
-            const pressed = element.hasAttribute('aria-pressed') ? commands.pressed(item.command) : null;
+            const pressed = element.hasAttribute('aria-pressed') ? commands.pressed(item.command, item.args) : null;
             if (pressed !== null && element.getAttribute('aria-pressed') !== String(pressed)) element.setAttribute('aria-pressed', String(pressed));
           }
           for (const { tab, refresh: update } of widgetRefreshers) {
