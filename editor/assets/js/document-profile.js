@@ -28,6 +28,7 @@
     ['about', 'OrlixAbout'],
     ['evidence', 'OrlixStudentOwnerUI'],
     ['pasteEvidence', 'OrlixPasteEvidence'],
+    ['clipboard', 'OrlixDocumentClipboard'],
     ['submissions', 'OrlixSubmissionsVerifier'],
     ['insertText', 'OrlixDocumentInsertText'],
     ['language', 'OrlixEditorLanguage'],
@@ -42,7 +43,7 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
+      'OrlixPasteEvidence', 'OrlixDocumentClipboard', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
@@ -367,6 +368,7 @@
         fontCatalog: () => models.fontCatalog(),
         getModel: () => (session ? session.getModel() : null),
         layout: () => layoutEngine(),
+        collector: () => blocks,
         session: () => session,
         sessionDialogs: () => sessionDialogs,
         selection: () => selection,

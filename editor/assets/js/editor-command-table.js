@@ -16,6 +16,7 @@
   const SIZES = Object.freeze(['A4', 'A3', 'A5', 'Letter', 'Legal']);
   const COLUMNS = Object.freeze([1, 2, 3]);
   const SECTION_BREAKS = Object.freeze(['next-page', 'continuous', 'even-page', 'odd-page']);
+  const PASTE_MODES = Object.freeze(['source', 'merge', 'text']);
 
   root.OrlixModules.define('OrlixEditorCommandTable', {
     version: '1.0.0',
@@ -36,6 +37,8 @@
       const session = (editor) => editor.session();
       const selection = (editor) => editor.selection();
       const formatting = (editor) => area(editor, 'formatting');
+      const clipboard = (editor) => area(editor, 'clipboard');
+      const nativeEdit = (editor, name) => editor.document().execCommand(name);
       const pageSetup = (editor) => area(editor, 'pageSetup');
       const headerFooter = (editor) => (has(editor, 'headerFooter') ? area(editor, 'headerFooter') : null);
       const editingHeader = (editor) => Boolean(headerFooter(editor) && headerFooter(editor).isEditing());
@@ -127,6 +130,14 @@
           checked: (e, name) => caret(e).style === name },
         { id: 'style.manage', label: 'commandStyleManage', fallback: 'Manage styles', run: (e) => formatting(e).manageStyles() },
 
+        // ---- Home: clipboard (outside the pages the web view's own copy and cut)
+        { id: 'edit.cut', label: 'commandEditCut', fallback: 'Cut',
+          run: async (e) => (await clipboard(e).cut()) || nativeEdit(e, 'cut'), enabled: ready },
+        { id: 'edit.copy', label: 'commandEditCopy', fallback: 'Copy',
+          run: async (e) => (await clipboard(e).copy()) || nativeEdit(e, 'copy'), enabled: ready },
+        { id: 'edit.paste', label: 'commandEditPaste', fallback: 'Paste',
+          run: (e, mode = 'source') => clipboard(e).pasteFromClipboard(oneOf(PASTE_MODES, mode, 'paste mode')), enabled: ready },
+
         // ---- Home: editing
         { id: 'edit.goToPage', label: 'commandEditGoToPage', fallback: 'Go To', run: (e) => selection(e).promptGoToPage(), enabled: ready },
         { id: 'edit.selectAll', label: 'commandEditSelectAll', fallback: 'Select All',
@@ -210,7 +221,7 @@
 
       return {
         COMMANDS: Object.freeze(COMMANDS.map((command) => Object.freeze(command))),
-        CASES, MARGINS, ORIENTATIONS, SIZES, COLUMNS, SECTION_BREAKS,
+        CASES, MARGINS, ORIENTATIONS, SIZES, COLUMNS, SECTION_BREAKS, PASTE_MODES,
       };
     },
   });
