@@ -29,6 +29,7 @@
     ['evidence', 'OrlixStudentOwnerUI'],
     ['pasteEvidence', 'OrlixPasteEvidence'],
     ['clipboard', 'OrlixDocumentClipboard'],
+    ['autoLink', 'OrlixDocumentAutoLink'],
     ['submissions', 'OrlixSubmissionsVerifier'],
     ['insertText', 'OrlixDocumentInsertText'],
     ['language', 'OrlixEditorLanguage'],
@@ -43,7 +44,7 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixDocumentClipboard', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
+      'OrlixPasteEvidence', 'OrlixDocumentClipboard', 'OrlixDocumentAutoLink', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
