@@ -152,18 +152,22 @@ describe('copy, cut and paste', () => {
 
   it('cuts a selection across blocks only after the clipboard took it, as one step "Cut"', async () => {
     await loadAt('<p data-doc-block-id="x1">First line</p><p data-doc-block-id="x2">Second line</p>', 'x1', 6);
+    await app.run(() => window.OrlixDocumentProfile.session().flushPendingHistory());
     await app.run(() => window.OrlixDocumentProfile.selection().restoreLogicalSelection({
       anchor: { blockId: 'x1', offset: 6 }, focus: { blockId: 'x2', offset: 7 }, collapsed: false,
     }));
     await app.keys(Key.Control, 'x');
     await app.waitFor(() => window.__blocks().length === 1);
+    // The step is written once the coalescing delay has passed.
+    const steps = await app.run(() => window.__edit.history().length);
+    await app.waitFor((count) => window.__edit.history().length > count, 10000, steps);
     const result = await app.run(async () => ({
       blocks: window.__blocks(),
       history: window.__edit.history(),
       clipboard: await window.__VELAR__.clipboard.readText(),
     }));
     assert.deepEqual(result.blocks.map(([, , text]) => text), ['First line']);
-    assert.equal(result.history.at(-1)[0], 'Cut');
+    assert.equal(result.history.at(-1)[0], 'Cut', JSON.stringify(result.history));
     assert.equal(result.clipboard, 'line\nSecond ');
   });
 });
