@@ -102,13 +102,13 @@ describe('editing keys at page and break boundaries', () => {
   });
 
   it('links a typed address once the word has ended', async () => {
-    await app.run(() => { window.__edit.load('<p data-doc-block-id="l1">Go </p>'); return window.__edit.caretAt('l1', 3); });
-    await typeKeys(app, 'www.go');
+    await app.run(() => { window.__edit.load('<p data-doc-block-id="l1">Go</p>'); return window.__edit.caretAt('l1', 2); });
+    await typeKeys(app, ' www.go');
     assert.equal(await app.run(() => document.querySelectorAll('#pageStack a').length), 0, 'no link while typing');
     await typeKeys(app, 'ogle.com. ');
     const result = await app.run(() => {
       const link = document.querySelector('#pageStack a');
-      return { href: link && link.getAttribute('href'), text: link && link.textContent, block: link && link.parentNode.textContent };
+      return { href: link && link.getAttribute('href'), text: link && link.textContent, block: link && link.parentNode.textContent.replace(/\u00a0/g, ' ') };
     });
     assert.deepEqual(result, { href: 'https://www.google.com', text: 'www.google.com', block: 'Go www.google.com. ' });
   });
