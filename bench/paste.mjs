@@ -21,11 +21,8 @@ const jsonPath = option('--json', '');
 // Runs in the page: the long document's text and HTML, then a 10-page
 // document with the caret at the end of its fifth paragraph.
 function prepare() {
-  const collector = window.OrlixDocumentBlocks.createCollector({
-    pages: () => Array.from(document.querySelectorAll('#pageStack > section.doc-page')),
-    contentBox: (page) => page.querySelector(':scope > .page-content'),
-  });
-  const html = collector.serializeHtml();
+  // The whole document, sleeping pages included.
+  const html = window.OrlixDocumentProfile.session().syncIncrementalCanonicalModel();
   const holder = document.createElement('div');
   holder.innerHTML = html;
   const text = Array.from(holder.children).map((block) => block.textContent).join('\n');
@@ -108,7 +105,7 @@ try {
     const pasted = await app.run(pasteAndSettle, kind);
     const keys = await typeAfter(app);
     results.runs[kind] = { shortPages, ...pasted, ms: round(pasted.ms), ratioToOpen: round(pasted.ms / openMs), keys };
-    console.log(`${kind}: ${shortPages} pages -> ${pasted.pages} pages, stable after ${round(pasted.ms)} ms `
+    console.log(`${kind} (${kind === 'html' ? sizes.htmlLength : sizes.textLength} characters): ${shortPages} pages -> ${pasted.pages} pages, stable after ${round(pasted.ms)} ms `
       + `(${round(pasted.ms / openMs)} x opening the long document in ${openMs} ms); keys p50 ${keys.p50} ms, p95 ${keys.p95} ms`);
   }
   if (jsonPath) writeFileSync(jsonPath, `${JSON.stringify(results, null, 2)}\n`);
