@@ -9,7 +9,11 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, startApp } from './harness.mjs';
-import { installPageHelpers } from './editing-helpers.mjs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { unzipSync } from 'fflate';
+import { installPageHelpers, saveAndReopen, startWithDocument } from './editing-helpers.mjs';
 
 // Runs in the page: puts HTML and text on the system clipboard.
 async function putOnClipboard(html, text) {
@@ -169,5 +173,45 @@ describe('copy, cut and paste', () => {
     assert.deepEqual(result.blocks.map(([, , text]) => text), ['First line']);
     assert.equal(result.history.at(-1)[0], 'Cut', JSON.stringify(result.history));
     assert.equal(result.clipboard, 'line\nSecond ');
+  });
+});
+
+describe('paste evidence in the saved record', () => {
+  it('records the text each paste really inserted, and the object of an envelope, in the sealed record', async () => {
+    const folder = mkdtempSync(path.join(tmpdir(), 'orlix-paste-'));
+    const file = path.join(folder, 'Essay.owrite');
+    const app = await startWithDocument(file, '<p data-doc-block-id="s1">Start</p>');
+    try {
+      await installPageHelpers(app);
+      const pasteNow = async (html, text, keys = [Key.Control, 'v']) => {
+        await app.run((id) => window.__edit.caretAt(id, 5), 's1');
+        await app.run(putOnClipboard, html, text);
+        const count = await app.run(() => window.OrlixAuthorshipJournal.pending().length);
+        await app.keys(...keys);
+        await app.waitFor((before) => window.OrlixAuthorshipJournal.pending().length > before, 10000, count);
+      };
+      // A list and a table: the clipboard's own text is shorter than what is inserted.
+      await pasteNow('<ul><li>first item</li><li>second item</li></ul><table><tr><td>cell one</td><td>cell two</td></tr></table>', 'first item');
+      await pasteNow('<b>bold words</b>', 'bold words', [Key.Control, Key.Shift, 'v']);
+      const envelope = await app.run(() => {
+        const office = window.OrlixOfficeClipboard;
+        return office.clipboardPayload(office.createEnvelope({ app: 'orlix-sheets', items: [{ type: 'table', data: { matrix: [['x', 'y']] } }] }), { text: 'x\ty' }).html;
+      });
+      await pasteNow(envelope, 'x\ty');
+      await saveAndReopen(app, file);
+      const entries = unzipSync(new Uint8Array(readFileSync(file)));
+      const record = JSON.parse(Buffer.from(entries['creation-evidence.json']).toString('utf8'));
+      const pastes = record.events.filter((event) => event.type === 'text-paste' || event.type === 'object-paste')
+        .map((event) => [event.type, event.details.characters ?? event.details.kind]);
+      assert.deepEqual(pastes, [
+        ['text-paste', 'first item\nsecond item\ncell one\ncell two'.length],
+        ['text-paste', 'bold words'.length],
+        ['text-paste', 'x\ny'.length],
+        ['object-paste', 'table'],
+      ]);
+    } finally {
+      await app.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 });

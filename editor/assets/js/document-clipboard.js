@@ -371,10 +371,11 @@
 
       // ---- pasting -----------------------------------------------------------
 
-      // {html, text, envelope} pasted in `mode` ("text" ignores the HTML and
-      // envelopes); true when something was inserted.
+      // {html, text, envelope} pasted in `mode` ("text" ignores the HTML;
+      // Keep text only leaves the envelope out before); true when something
+      // was inserted.
       function pastePayload(payload, mode) {
-        if (mode !== 'text' && payload.envelope && pasteOfficeContentWithEvidence(payload.envelope)) return true;
+        if (payload.envelope && pasteOfficeContentWithEvidence(payload.envelope)) return true;
         const html = mode === 'text' ? '' : payload.html;
         const normalized = pasteHtml.normalizedDocumentPasteHtml(html, payload.text, html ? mode : 'text');
         return normalized ? commitDocumentPaste(normalized) : false;
@@ -394,7 +395,21 @@
           office: read(office.FORMAT) || read(office.WEB_FORMAT),
         };
         payload.envelope = office.envelopeFromClipboard(payload);
-        return pastePayload(payload, payload.html ? 'source' : 'text');
+        const mode = payload.html ? 'source' : 'text';
+        const api = editor().platform() ? editor().platform().api : null;
+        if (payload.envelope || !api || !isFn(api.clipboardReadOffice)) return pastePayload(payload, mode);
+        // The web view may leave the envelope's wrapper out of the HTML it
+        // hands over: the system clipboard is read once more, and its
+        // envelope taken when it holds the same text.
+        const before = model();
+        const mark = selection().captureLogicalSelection();
+        const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+        return Promise.resolve(api.clipboardReadOffice()).catch(() => null).then((read) => {
+          if (model() !== before || !same(selection().captureLogicalSelection(), mark)) return false;
+          const found = read && typeof read.html === 'string' && read.html && String(read.text || '') === payload.text
+            ? office.envelopeFromClipboard({ html: read.html }) : null;
+          return pastePayload({ ...payload, envelope: found }, mode);
+        });
       }
 
       // The Paste command: the clipboard read through the platform.
