@@ -206,7 +206,7 @@ describe('the ribbon in the real engine', () => {
         assert.equal(entry.rows, 1, `${entry.tab} keeps its groups in one row at ${width}px`);
         assert.ok(entry.captions.every((caption) => caption.length > 0), `${entry.tab} captions every group`);
       }
-      assert.deepEqual(seen.find((entry) => entry.tab === 'Home').captions, ['History', 'Font', 'Paragraph', 'List', 'Styles', 'Editing']);
+      assert.deepEqual(seen.find((entry) => entry.tab === 'Home').captions, ['History', 'Clipboard', 'Font', 'Paragraph', 'List', 'Styles', 'Editing']);
     }
   });
 

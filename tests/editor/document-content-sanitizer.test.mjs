@@ -27,12 +27,21 @@ test('hostile markup is defused', () => {
     ['<base href="https://evil.example/"><meta http-equiv="refresh" content="0;url=https://evil.example"><link rel="stylesheet" href="https://evil.example/s.css">ok', 'ok'],
     ['<p>a<!-- hidden -->b</p>', '<p>ab</p>'],
     ['<custom-widget data-x="1">kept <b>text</b></custom-widget>', 'kept <b>text</b>'],
-    ['<div><button onclick="x()">Label</button></div>', '<div>Label</div>'],
+    ['<div><button onclick="x()">Label</button></div>', '<div></div>'],
     ['<p id="OrlixPlatform">x</p><p id="__VELAR__">y</p>', '<p>x</p><p>y</p>'],
     ['<img src="https://evil.example/pixel.png" alt="a">', '<img alt="a">'],
     ['<img srcset="https://evil.example/x.png 2x" src="data:image/png;base64,AAAA">', '<img src="data:image/png;base64,AAAA">'],
-    ['<video src="https://evil.example/v.mp4" autoplay="" poster="http://evil.example/p.png"></video>', '<video></video>'],
-    ['<input type="image" src="https://evil.example/x.png" formaction="https://evil.example">', '<input>'],
+    ['<video src="https://evil.example/v.mp4" autoplay="" poster="http://evil.example/p.png"></video>', ''],
+    ['<input type="image" src="https://evil.example/x.png" formaction="https://evil.example">', ''],
+    // Nothing outside the document's vocabulary: controls, media and
+    // disclosure widgets go, drawings and formula markup outside their
+    // objects go (formula text stays as text).
+    ['<p><input type="checkbox" checked="">done <select><option value="a" selected="">A</option></select><textarea>t</textarea></p>', '<p>done </p>'],
+    ['<audio class="doc-object" controls="" src="blob:orlix://app/1234"></audio><p>x</p>', '<p>x</p>'],
+    ['<details open=""><summary>More</summary><p>inside</p></details>', 'More<p>inside</p>'],
+    ['<p>a<svg><rect width="4"></rect></svg>b</p>', '<p>ab</p>'],
+    ['<p>a <math><mi>x</mi><mn>2</mn></math> b</p>', '<p>a x2 b</p>'],
+    ['<p>a<noscript>n</noscript><canvas>c</canvas><embed src="e">b</p>', '<p>ab</p>'],
     ['<table background="https://evil.example/bg.png"><tbody><tr><td>x</td></tr></tbody></table>', '<table><tbody><tr><td>x</td></tr></tbody></table>'],
     ['<p style="background: url(https://evil.example/p.png); color: red">x</p>', '<p style="color: red">x</p>'],
     ['<p style="background-image: url(&quot;//evil.example/p.png&quot;)">x</p>', '<p>x</p>'],
@@ -46,16 +55,18 @@ test('hostile markup is defused', () => {
   }
 });
 
-test('hostile vector and formula markup is defused', () => {
+test('hostile vector and formula markup is defused inside shapes and formulas', () => {
+  const shape = (svg) => `<div class="doc-shape">${svg}</div>`;
+  const formula = (math) => `<span class="doc-formula">${math}</span>`;
   const cases = [
-    ['<svg><a xlink:href="javascript:alert(1)"><text>t</text></a></svg>', ['<text>t</text>'], ['javascript']],
-    ['<svg><animate attributeName="href" to="javascript:alert(1)"></animate><set attributeName="onload" to="x"></set><script>alert(1)</script><rect width="4"></rect></svg>',
+    [shape('<svg><a xlink:href="javascript:alert(1)"><text>t</text></a></svg>'), ['<text>t</text>'], ['javascript']],
+    [shape('<svg><animate attributeName="href" to="javascript:alert(1)"></animate><set attributeName="onload" to="x"></set><script>alert(1)</script><rect width="4"></rect></svg>'),
       ['<rect width="4"'], ['animate', '<set', 'script', 'alert']],
-    ['<svg><use href="https://evil.example/s.svg#x"></use><image href="https://evil.example/x.png"></image><rect fill="url(https://evil.example/#g)"></rect></svg>',
+    [shape('<svg><use href="https://evil.example/s.svg#x"></use><image href="https://evil.example/x.png"></image><rect fill="url(https://evil.example/#g)"></rect></svg>'),
       ['<use', '<image', '<rect'], ['evil.example']],
-    ['<svg><foreignObject><iframe src="https://evil.example"></iframe><p onclick="x()">inside</p></foreignObject></svg>',
-      ['inside'], ['iframe', 'onclick', 'evil']],
-    ['<math><annotation-xml encoding="text/html"><img src="x" onerror="alert(1)"></annotation-xml><mi>x</mi><mglyph src="https://evil.example/g.png"></mglyph></math>',
+    [shape('<svg><foreignObject><iframe src="https://evil.example"></iframe><p onclick="x()">inside</p></foreignObject></svg>'),
+      [], ['iframe', 'onclick', 'evil']],
+    [formula('<math><annotation-xml encoding="text/html"><img src="x" onerror="alert(1)"></annotation-xml><mi>x</mi><mglyph src="https://evil.example/g.png"></mglyph></math>'),
       ['<mi>x</mi>'], ['onerror', 'annotation-xml', 'mglyph', 'evil']],
   ];
   for (const [input, present, absent] of cases) {
@@ -84,8 +95,6 @@ test('the document vocabulary survives unchanged', () => {
     '<ol start="3" data-doc-block-id="block-9"><li data-doc-style="normal" data-keep-with-next="1" data-tab-stops="[{&quot;pos&quot;:20}]">one</li></ol>',
     '<blockquote data-proofing-disabled="1">q</blockquote><pre>code  here</pre>',
     '<p><font face="Lora" color="#333333" size="4">x</font> <span data-orlix-script="super" data-doc-character-style="emphasis">y</span></p>',
-    '<p><input type="checkbox" checked="">done <select><option value="a" selected="">A</option></select></p>',
-    '<audio class="doc-object" controls="" src="blob:orlix://app/1234"></audio>',
     '<div class="table-of-contents" data-doc-block-id="block-7"><p class="doc-toc-entry"><a href="#heading-2">Intro</a></p></div>',
   ];
   for (const html of legitimate) {
@@ -125,4 +134,38 @@ test('note records are sanitized and their text recomputed', () => {
   assert.deepEqual([broken[0].text, broken[0].html, broken[1].text], ['', '', '']);
   assert.match(broken[2].id, /^footnote-/);
   assert.deepEqual(plain(notes.normalizeNoteList('nope')), []);
+});
+
+test('pasted HTML is reduced to the paste vocabulary of its mode', () => {
+  const cases = [
+    // [html, mode, expected]
+    ['a<script>alert(1)</script><img src="https://evil.example/p.png" onerror="x()">b<iframe src="https://evil.example"></iframe>', 'source', 'ab'],
+    ['<font size="7" face="Lora" color="#ff0000">big</font>', 'source', '<span style="font-family: Lora; color: #ff0000; font-size: 36pt">big</span>'],
+    ['<font size="7" face="Lora">big</font>', 'merge', '<span>big</span>'],
+    ['<font size="9">x</font>', 'source', '<span style="font-size: 12pt">x</span>'],
+    ['<a href="javascript:alert(1)" onclick="x()">text</a>', 'source', '<a>text</a>'],
+    ['<a href="https://ok.example/" class="c" target="_blank">ok</a>', 'source', '<a href="https://ok.example/">ok</a>'],
+    ['<span style="color: red; background: url(https://evil.example/p.png); font-weight: bold; position: fixed">s</span>', 'source', '<span style="color: red; font-weight: bold">s</span>'],
+    ['<span style="color: red; font-weight: bold; font-style: italic">s</span>', 'merge', '<span style="font-weight: bold; font-style: italic">s</span>'],
+    ['<p style="text-align: middle; direction: sideways">x</p>', 'source', '<p>x</p>'],
+    ['<span style="vertical-align: super">x</span><span style="vertical-align: 3px">y</span><span style="vertical-align: 3vh">z</span>', 'source',
+      '<span style="vertical-align: super">x</span><span style="vertical-align: 3px">y</span><span>z</span>'],
+    ['<div align="center" bgcolor="#eeeeee">one</div><div><p>two</p><p>three</p></div>', 'source',
+      '<p style="text-align: center; background-color: #eeeeee">one</p><p>two</p><p>three</p>'],
+    ['lead<p>block</p>tail', 'source', '<p>lead</p><p>block</p><p>tail</p>'],
+    ['<br>x<p></p>', 'source', '<p><br></p><p>x</p><p><br></p>'],
+    ['<table><tr><td colspan="500" rowspan="1" style="color: blue">c</td></tr></table>', 'source',
+      '<table><tbody><tr><td colspan="100" style="color: blue">c</td></tr></tbody></table>'],
+    ['<ol start="1"><li value="x">a</li></ol><ol start="4"><li value="7">b</li></ol>', 'source', '<ol><li>a</li></ol><ol start="4"><li value="7">b</li></ol>'],
+    ['<details><summary>S</summary>body</details><form><input value="v"><button>B</button><select><option>o</option></select><textarea>t</textarea></form>', 'source', 'Sbody'],
+    ['<p>x<svg><text>drawn</text></svg> <math><mi>y</mi></math><noscript>n</noscript><object>o</object><embed><canvas>c</canvas><video>v</video><audio>a</audio></p>', 'source', '<p>x y</p>'],
+    ['<!--orlix-document-clipboard:v1--><p data-doc-block-id="b1" class="x" lang="hr" dir="rtl">mine</p>', 'source', '<p lang="hr" dir="rtl">mine</p>'],
+    ['<script>only()</script>', 'source', ''],
+  ];
+  for (const [html, mode, expected] of cases) {
+    assert.equal(sanitizer.sanitizeDocumentPasteHtml(html, mode), expected, `${mode}: ${html}`);
+  }
+  assert.equal(sanitizer.sanitizeDocumentPasteHtml('x'.repeat(sanitizer.MAX_HTML + 1)), '');
+  assert.throws(() => sanitizer.sanitize('<p>x</p>', 'paste', 'loud'), /Unknown paste mode "loud"/);
+  assert.throws(() => sanitizer.sanitize('<p>x</p>', 'web'), /Unknown sanitizer profile "web"/);
 });

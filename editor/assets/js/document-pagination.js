@@ -47,6 +47,9 @@
       // this many pages after the last page of text; stored indexes beyond it
       // are brought back to it, so a wild value cannot create endless pages.
       const MAX_ANCHOR_PAGES_PAST_TEXT = 20;
+      // Pages in a row the flow may leave without placing anything on them
+      // before the run is given up (and the previous pages come back).
+      const MAX_EMPTY_PAGES_IN_A_ROW = MAX_ANCHOR_PAGES_PAST_TEXT + 8;
       const LOSS_MIN_INPUT = 80;
       const BREAK_SELECTOR = 'hr.page-break,hr.section-break';
       const NOT_FLOW_SELECTOR = '[data-doc-generated],[data-anchor="page"],hr.page-break,hr.section-break';
@@ -340,6 +343,15 @@
           }
 
           function startPage(section, explicit) {
+            const left = cursor.page;
+            if (left && left.dataset.explicitPageStart !== '1' && pageDom.isContentBlank(runtime.contentBox(left))) {
+              cursor.emptyInARow = (cursor.emptyInARow || 0) + 1;
+              if (cursor.emptyInARow > MAX_EMPTY_PAGES_IN_A_ROW) {
+                throw new Error(`The layout added ${cursor.emptyInARow} pages in a row without placing content.`);
+              }
+            } else {
+              cursor.emptyInARow = 0;
+            }
             cursor.section = section;
             cursor.pageIndex += 1;
             // Pages are made a few at a time: adding pages to the stack makes

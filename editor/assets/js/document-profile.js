@@ -31,6 +31,9 @@
     ['about', 'OrlixAbout'],
     ['evidence', 'OrlixStudentOwnerUI'],
     ['pasteEvidence', 'OrlixPasteEvidence'],
+    ['clipboard', 'OrlixDocumentClipboard'],
+    ['autoLink', 'OrlixDocumentAutoLink'],
+    ['editingKeys', 'OrlixDocumentEditingKeys'],
     ['submissions', 'OrlixSubmissionsVerifier'],
     ['insertText', 'OrlixDocumentInsertText'],
     ['citations', 'OrlixDocumentCitations'],
@@ -50,7 +53,7 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentFontAvailability', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentParagraphUI', 'OrlixDocumentOutlineNumberingDialog', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixDocumentCitations',
+      'OrlixPasteEvidence', 'OrlixDocumentClipboard', 'OrlixDocumentAutoLink', 'OrlixDocumentEditingKeys', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixDocumentCitations',
       'OrlixDocumentSourcesDialog', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings',
       'OrlixDocumentProofing', 'OrlixDocumentSpelling', 'OrlixDocumentHyphenation'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',

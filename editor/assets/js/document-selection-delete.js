@@ -184,7 +184,10 @@
         const doc = () => (isFn(options.document) ? options.document() : options.document) || scope.document;
         const frame = (callback) => frames.frame(callback);
         // The history label in the interface language (options.translate).
+        // A caller may name the step itself (a cut is "Cut").
+        let ownLabel = '';
         const label = () => {
+          if (ownLabel) return ownLabel;
           const text = isFn(options.translate) ? options.translate('historyTextDeleted', LABEL) : LABEL;
           return typeof text === 'string' && text ? text : LABEL;
         };
@@ -437,7 +440,17 @@
         }
 
         // Deletes the selection `bookmark`; true when handled.
-        function deleteLogicalSelection(bookmark, viewport, { typing = false } = {}) {
+        function deleteLogicalSelection(bookmark, viewport, { typing = false, label: named = '' } = {}) {
+          if (typeof named !== 'string') throw new TypeError(`deleteLogicalSelection needs a label text, got ${describe(named)}`);
+          ownLabel = named;
+          try {
+            return deleteSelection(bookmark, viewport, typing);
+          } finally {
+            ownLabel = '';
+          }
+        }
+
+        function deleteSelection(bookmark, viewport, typing) {
           if (!validBookmark(bookmark)) throw new TypeError(`deleteLogicalSelection needs a bookmark, got ${describe(bookmark)}`);
           if (bookmark.collapsed === true) return false;
           if (bookmark.anchor.blockId === bookmark.focus.blockId && Number(bookmark.anchor.offset) === Number(bookmark.focus.offset)) return false;

@@ -23,6 +23,7 @@
   const BULLETS = Object.freeze(['disc', 'circle', 'square', 'dash']);
   const NUMBERINGS = Object.freeze(['decimal', 'lower-alpha', 'upper-alpha', 'lower-roman', 'upper-roman', 'multilevel']);
   const PARAGRAPH_METRICS = Object.freeze(['indentLeft', 'indentRight', 'spacingBefore', 'spacingAfter']);
+  const PASTE_MODES = Object.freeze(['source', 'merge', 'text']);
 
   root.OrlixModules.define('OrlixEditorCommandTable', {
     version: '1.0.0',
@@ -43,6 +44,8 @@
       const session = (editor) => editor.session();
       const selection = (editor) => editor.selection();
       const formatting = (editor) => area(editor, 'formatting');
+      const clipboard = (editor) => area(editor, 'clipboard');
+      const nativeEdit = (editor, name) => editor.document().execCommand(name);
       const pageSetup = (editor) => area(editor, 'pageSetup');
       const headerFooter = (editor) => (has(editor, 'headerFooter') ? area(editor, 'headerFooter') : null);
       const editingHeader = (editor) => Boolean(headerFooter(editor) && headerFooter(editor).isEditing());
@@ -181,6 +184,14 @@
           run: (e) => formatting(e).removeCharacterStyle(), enabled: ready },
         { id: 'style.manage', label: 'commandStyleManage', fallback: 'Manage styles', run: (e) => formatting(e).manageStyles() },
 
+        // ---- Home: clipboard (outside the pages the web view's own copy and cut)
+        { id: 'edit.cut', label: 'commandEditCut', fallback: 'Cut',
+          run: async (e) => (await clipboard(e).cut()) || nativeEdit(e, 'cut'), enabled: ready },
+        { id: 'edit.copy', label: 'commandEditCopy', fallback: 'Copy',
+          run: async (e) => (await clipboard(e).copy()) || nativeEdit(e, 'copy'), enabled: ready },
+        { id: 'edit.paste', label: 'commandEditPaste', fallback: 'Paste',
+          run: (e, mode = 'source') => clipboard(e).pasteFromClipboard(oneOf(PASTE_MODES, mode, 'paste mode')), enabled: ready },
+
         // ---- Home: editing
         { id: 'edit.goToPage', label: 'commandEditGoToPage', fallback: 'Go To', run: (e) => selection(e).promptGoToPage(), enabled: ready },
         { id: 'edit.selectAll', label: 'commandEditSelectAll', fallback: 'Select All',
@@ -290,7 +301,7 @@
 
       return {
         COMMANDS: Object.freeze(COMMANDS.map((command) => Object.freeze(command))),
-        CASES, MARGINS, ORIENTATIONS, SIZES, PAGE_COLORS, COLUMNS, SECTION_BREAKS, ALIGNMENTS, LINE_SPACINGS, BULLETS, NUMBERINGS, PARAGRAPH_METRICS,
+        CASES, MARGINS, ORIENTATIONS, SIZES, PAGE_COLORS, COLUMNS, SECTION_BREAKS, ALIGNMENTS, LINE_SPACINGS, BULLETS, NUMBERINGS, PARAGRAPH_METRICS, PASTE_MODES,
       };
     },
   });

@@ -62,6 +62,16 @@
     {
       key: 'home', name: 'Home', label: 'ribbonTabHome', fallback: 'Home',
       groups: [
+        { key: 'clipboard', label: 'ribbonGroupClipboard', fallback: 'Clipboard', items: [
+          { menu: 'paste', id: 'homePasteButton', icon: 'paste', size: 'large',
+            label: 'commandEditPaste', fallback: 'Paste', entries: [
+              entry('edit.paste', 'source', 'menuPasteSource', 'Keep source formatting'),
+              entry('edit.paste', 'merge', 'menuPasteMerge', 'Merge formatting'),
+              entry('edit.paste', 'text', 'menuPasteText', 'Keep text only'),
+            ] },
+          { command: 'edit.cut', id: 'homeCutButton', icon: 'cut', size: 'small' },
+          { command: 'edit.copy', id: 'homeCopyButton', icon: 'copy', size: 'small' },
+        ] },
         { key: 'font', label: 'ribbonGroupFont', fallback: 'Font', rows: 2, items: [
           { widget: 'fontFamily', id: 'fontFamilySelect' },
           { widget: 'fontSize', id: 'fontSizeInput' },
