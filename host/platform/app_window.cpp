@@ -44,6 +44,7 @@ AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, Hos
                                                                          nullptr);
 
   WebKitSettings* settings = create_web_settings();
+  webkit_settings_set_print_backgrounds(settings, TRUE);
   self->view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
       settings, "is-controlled-by-automation", setup.controlled_by_automation ? TRUE : FALSE,
@@ -54,13 +55,19 @@ AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, Hos
   g_signal_connect(self->view_, "create", G_CALLBACK(on_create), self);
   g_signal_connect(self->view_, "close", G_CALLBACK(on_close), self);
 
-  self->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  self->window_ = GTK_WINDOW(setup.offscreen ? gtk_offscreen_window_new()
+                                             : gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (setup.offscreen) {
+    gtk_window_set_accept_focus(self->window_, FALSE);
+    gtk_window_set_focus_on_map(self->window_, FALSE);
+  }
   gtk_window_set_title(self->window_, setup.title.c_str());
   gtk_window_set_default_size(self->window_, setup.width, setup.height);
   GdkGeometry limits{};
   limits.min_width = setup.min_width;
   limits.min_height = setup.min_height;
   gtk_window_set_geometry_hints(self->window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  if (setup.offscreen) gtk_widget_set_size_request(GTK_WIDGET(self->view_), setup.width, setup.height);
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->view_));
   g_signal_connect(self->window_, "delete-event", G_CALLBACK(on_delete), self);
   g_signal_connect(self->window_, "destroy", G_CALLBACK(on_destroy), self);

@@ -22,6 +22,8 @@ struct WindowSpec {
   int min_width = 0, min_height = 0;  // minimum inner size
   std::string uri;                    // page to show, an app page
   bool controlled_by_automation = false;
+  // Off screen: never shown and never focused (windows that only render).
+  bool offscreen = false;
 };
 
 class AppWindow {

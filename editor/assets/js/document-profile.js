@@ -33,6 +33,7 @@
     ['language', 'OrlixEditorLanguage'],
     ['zoom', 'OrlixDocumentZoomUI'],
     ['settings', 'OrlixOfficeSettings'],
+    ['print', 'OrlixDocumentPrint'],
   ]);
 
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
@@ -42,7 +43,8 @@
       // the areas
       'OrlixDocumentEditCommit', 'OrlixDocumentHeaderFooterEditing', 'OrlixDocumentHeaderFooterDialog', 'OrlixDocumentPageSetupUI',
       'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
-      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings'],
+      'OrlixPasteEvidence', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings',
+      'OrlixDocumentPrint'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {
