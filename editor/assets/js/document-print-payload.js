@@ -159,6 +159,16 @@
         if (typeof sectionOf !== 'function' || typeof styleOf !== 'function') {
           throw new TypeError('buildPayload needs sectionOf(page) and styleOf(element).');
         }
+        // One computed style per element: a parent's is read once for all its children.
+        const styles = new Map();
+        const styleOfElement = (element) => {
+          let style = styles.get(element);
+          if (!style) {
+            style = styleOf(element);
+            styles.set(element, style);
+          }
+          return style;
+        };
         const items = pages.map((page, pageIndex) => {
           const spec = sectionOf(page);
           return printPage(page, {
@@ -167,7 +177,7 @@
             sectionId: spec.id,
             pageIndex,
             columns: { count: Math.max(1, Number(spec.columns) || 1), gapMm: Number.isFinite(spec.columnGapMm) ? spec.columnGapMm : 8 },
-          }, styleOf);
+          }, styleOfElement);
         });
         const head = first || (items[0] ? { widthMm: items[0].widthMm, heightMm: items[0].heightMm } : { widthMm: 210, heightMm: 297 });
         return {

@@ -265,7 +265,9 @@ TEST_F(PrintCommandsTest, PdfPageSizesFrom20To1200MillimetresAreAccepted) {
     payload["page"] = {{"widthMm", c.width}, {"heightMm", c.height}};
     const CallOutcome outcome = call_on_worker("export_pdf_part", {{"payload", payload}});
     EXPECT_EQ(outcome.ok, c.accepted) << c.width << " x " << c.height << ": " << outcome.error;
-    if (!c.accepted) EXPECT_EQ(outcome.error, "Invalid PDF page size.");
+    if (!c.accepted) {
+      EXPECT_EQ(outcome.error, "Invalid PDF page size.");
+    }
   }
   Json no_page = pdf_part(210, 297);
   no_page.erase("page");
@@ -322,7 +324,9 @@ TEST_F(PrintCommandsTest, EveryWayAPdfPartCanFailHasItsMessageAndLeavesNothingBe
     EXPECT_FALSE(outcome.ok) << c.what;
     EXPECT_EQ(outcome.error, c.error) << c.what;
     EXPECT_FALSE(windows_.window_open(windows_.opened.back())) << c.what;
-    if (!windows_.output_folder.empty()) EXPECT_FALSE(fs::exists(windows_.output_folder)) << c.what;
+    if (!windows_.output_folder.empty()) {
+      EXPECT_FALSE(fs::exists(windows_.output_folder)) << c.what;
+    }
     EXPECT_EQ(jobs(), 0u) << c.what;
     EXPECT_EQ(waiters(), 0u) << c.what;
   }
