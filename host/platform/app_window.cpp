@@ -45,10 +45,13 @@ AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, Hos
 
   WebKitSettings* settings = create_web_settings();
   webkit_settings_set_print_backgrounds(settings, TRUE);
-  self->view_ = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
-      settings, "is-controlled-by-automation", setup.controlled_by_automation ? TRUE : FALSE,
-      nullptr));
+  self->view_ = setup.related_view != nullptr
+      ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", setup.related_view,
+                                     "user-content-manager", content, "settings", settings, nullptr))
+      : WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
+            settings, "is-controlled-by-automation", setup.controlled_by_automation ? TRUE : FALSE,
+            nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self);

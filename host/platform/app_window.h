@@ -24,6 +24,8 @@ struct WindowSpec {
   bool controlled_by_automation = false;
   // Off screen: never shown and never focused (windows that only render).
   bool offscreen = false;
+  // A view whose web process the new view shares (none: a process of its own).
+  WebKitWebView* related_view = nullptr;
 };
 
 class AppWindow {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/app_identity.h"
 #include "app/url_policy.h"
 #include "platform/app_window.h"
 
@@ -43,6 +44,8 @@ std::optional<std::string> GtkRenderWindows::open(const std::string& label, cons
   spec.height = height;
   spec.uri = app_origin() + kRenderPageAssetKey;
   spec.offscreen = offscreen;
+  // Sharing the editor's web process spares starting one for every window.
+  spec.related_view = platform_.web_view(kMainWindowLabel);
   if (auto failure = platform_.open_window(spec)) return failure;
   GtkWindow* window = platform_.window(label);
   if (window == nullptr) return std::string("The rendering window could not be created.");

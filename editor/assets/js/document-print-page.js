@@ -37,6 +37,24 @@
         return `@page { size: ${width}mm ${height}mm; margin: 0; }`;
       }
 
+      // A page box no larger than the sheet the print system makes of it:
+      // paper comes out in whole points (the nearest) and the engine cuts
+      // sheets at whole CSS pixels less one, so a box of the exact nominal
+      // size spills a sliver onto a blank extra sheet. The box loses under
+      // half a millimetre at its right and bottom edges, where the margins are.
+      function fitToPaper(doc) {
+        const sheetPx = (mm) => {
+          const points = (mm * 72) / 25.4;
+          return Math.floor((Math.min(points, Math.round(points)) * 96) / 72);
+        };
+        for (const page of Array.from(doc.querySelectorAll('.print-page'))) {
+          const width = parseFloat(page.style.width);
+          const height = parseFloat(page.style.height);
+          if (page.style.width.endsWith('mm') && Number.isFinite(width)) page.style.width = `${sheetPx(width)}px`;
+          if (page.style.height.endsWith('mm') && Number.isFinite(height)) page.style.height = `${sheetPx(height) - 1}px`;
+        }
+      }
+
       const nextFrame = () => new Promise((resolve) => scope.requestAnimationFrame(() => resolve()));
 
       function loaded(doc) {
@@ -69,6 +87,7 @@
           native = payload.nativePdf === true;
           const host = doc.getElementById('root');
           host.innerHTML = typeof payload.html === 'string' ? payload.html : '';
+          fitToPaper(doc);
           doc.documentElement.lang = typeof payload.locale === 'string' && payload.locale ? payload.locale : 'en';
           const rule = doc.createElement('style');
           rule.textContent = pageRule(payload.page);
