@@ -44,8 +44,10 @@ std::optional<std::string> GtkRenderWindows::open(const std::string& label, cons
   spec.height = height;
   spec.uri = app_origin() + kRenderPageAssetKey;
   spec.offscreen = offscreen;
-  // Sharing the editor's web process spares starting one for every window.
-  spec.related_view = platform_.web_view(kMainWindowLabel);
+  // A PDF window shares the editor's web process, which spares starting one
+  // for every part; the print window, which shows the system's print dialog,
+  // keeps a process of its own.
+  if (offscreen) spec.related_view = platform_.web_view(kMainWindowLabel);
   if (auto failure = platform_.open_window(spec)) return failure;
   GtkWindow* window = platform_.window(label);
   if (window == nullptr) return std::string("The rendering window could not be created.");

@@ -122,6 +122,8 @@
         clone.style.setProperty('width', `${widthMm}mm`);
         clone.style.setProperty('height', `${heightMm}mm`);
         clone.style.removeProperty('box-shadow');
+        // The page stands on its own sheet: the gaps of the editor's page stack stay behind.
+        for (const side of SIDES) clone.style.removeProperty(`margin-${side}`);
         if (sectionId) clone.dataset.sectionId = sectionId;
         for (const [selector, name] of BOXES) {
           const liveBox = live.querySelector(`:scope > ${selector}`);
