@@ -118,7 +118,9 @@ describe('PDF export and printing', () => {
     const exporting = app.run(() => window.OrlixDocumentProfile.commands().run('file.export', 'pdf').then((r) => r.ran));
     await answerSaveDialog(app, mainId, file);
     assert.equal(await exporting, true);
-    await app.waitFor(() => [...document.querySelectorAll('#toastRegion .orlix-toast')].some((t) => t.textContent === 'Export complete.'), 60000);
+    const shown = await app.waitFor(() => [...document.querySelectorAll('#toastRegion .orlix-toast')]
+      .map((t) => t.textContent).find((t) => t.startsWith('Export')), 60000);
+    assert.equal(shown, 'Export complete.');
     assert.ok(existsSync(file));
 
     const { pages: count, sizes } = await pdfPageSizes(file, pages.length);

@@ -46,6 +46,8 @@ test('parts are runs of one paper size, cut at the page limit', () => {
       assert.equal(part.html, `<div class="print-stack">${expected}</div>`);
     }
   }
+  const long = plain(pdf.planParts(payloadOf(Array(300).fill(A4))));
+  assert.deepEqual(long.map((p) => [p.firstPage, p.pageCount]), [[0, 300]], 'a run is one part however long');
   const whole = plain(pdf.planParts({ html: '<div class="print-stack"></div>', page: A5 }));
   assert.deepEqual(whole, [{ page: A5, html: '<div class="print-stack"></div>', locale: 'en', firstPage: 0, pageCount: 1 }]);
   assert.throws(() => pdf.planParts(null), /planParts needs a print payload, got null/);

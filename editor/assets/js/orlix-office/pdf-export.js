@@ -1,6 +1,5 @@
 // PDF export over the host's renderer: the print payload is cut into parts,
-// each a run of consecutive pages of one paper size (at most
-// MAX_PART_PAGES pages), the host renders each part to a PDF of exactly that
+// each a run of consecutive pages of one paper size, the host renders each part to a PDF of exactly that
 // many pages of that size (`export_pdf_part`), and the parts are joined into
 // one file with the vendored pdf-lib (loaded on the first export), so that
 // every editor page is one PDF page of its own section's size. The parts run
@@ -9,7 +8,9 @@
 (function (root) {
   'use strict';
 
-  const MAX_PART_PAGES = 100;
+  // Pages of one run go to the host in one part: a part costs a window and
+  // a print job, and parts of one size are joined at a cost too.
+  const MAX_PART_PAGES = Infinity;
   const LIBRARY_SRC = 'assets/vendor/pdf-lib.min.js';
 
   root.OrlixModules.define('OrlixPdfExport', {
@@ -34,7 +35,7 @@
       // firstPage, pageCount}]. A payload without page items is one part.
       function planParts(payload, { locale = 'en', maxPages = MAX_PART_PAGES } = {}) {
         if (!isObject(payload)) throw new TypeError(`planParts needs a print payload, got ${describe(payload)}`);
-        if (!Number.isInteger(maxPages) || maxPages < 1) throw new RangeError(`planParts needs a page limit of 1 or more, got ${describe(maxPages)}`);
+        if (!(maxPages === Infinity || (Number.isInteger(maxPages) && maxPages >= 1))) throw new RangeError(`planParts needs a page limit of 1 or more, got ${describe(maxPages)}`);
         const items = Array.isArray(payload.pages) ? payload.pages : [];
         if (!items.length) {
           return [{ page: { ...(isObject(payload.page) ? payload.page : {}) }, html: String(payload.html || ''), locale, firstPage: 0, pageCount: 1 }];
@@ -108,7 +109,7 @@
           const copied = await merged.copyPages(source, source.getPageIndices());
           for (const page of copied) merged.addPage(page);
         }
-        return merged.save({ useObjectStreams: true });
+        return merged.save({ useObjectStreams: false });
       }
 
       // Renders every part through render(part) -> Uint8Array and joins them.
