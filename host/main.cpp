@@ -20,12 +20,14 @@
 #include "evidence/evidence_commands.h"
 #include "fonts/fonts_commands.h"
 #include "preferences/preferences_commands.h"
+#include "print/print_commands.h"
 #include "project/project_commands.h"
 #include "references/references_commands.h"
 #include "spelling/spelling_commands.h"
 #include "platform/gtk_app.h"
 #include "platform/gtk_file_dialogs.h"
 #include "platform/gtk_platform.h"
+#include "platform/gtk_render_windows.h"
 
 int main(int argc, char** argv) {
   const orlix::CommandLine command_line =
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
   host.platform = &platform;
   orlix::GtkFileDialogs dialogs(platform);
   orlix::register_project_commands(commands, dialogs);
+  orlix::GtkRenderWindows render_windows(platform);
+  orlix::register_print_commands(commands, render_windows);
   orlix::RunOptions options;
   options.automation = command_line.automation;
   const int code = orlix::run_app(platform, host, commands, services,

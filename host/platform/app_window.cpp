@@ -59,17 +59,26 @@ AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, Hos
                                                                          nullptr);
 
   WebKitSettings* settings = create_web_settings();
-  self->view_ = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
-      settings, "is-controlled-by-automation", setup.controlled_by_automation ? TRUE : FALSE,
-      nullptr));
+  webkit_settings_set_print_backgrounds(settings, TRUE);
+  self->view_ = setup.related_view != nullptr
+      ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", setup.related_view,
+                                     "user-content-manager", content, "settings", settings, nullptr))
+      : WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
+            settings, "is-controlled-by-automation", setup.controlled_by_automation ? TRUE : FALSE,
+            nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self);
   g_signal_connect(self->view_, "create", G_CALLBACK(on_create), self);
   g_signal_connect(self->view_, "close", G_CALLBACK(on_close), self);
 
-  self->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  self->window_ = GTK_WINDOW(setup.offscreen ? gtk_offscreen_window_new()
+                                             : gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (setup.offscreen) {
+    gtk_window_set_accept_focus(self->window_, FALSE);
+    gtk_window_set_focus_on_map(self->window_, FALSE);
+  }
   gtk_window_set_title(self->window_, setup.title.c_str());
   WindowSize size{setup.width, setup.height};
   if (setup.fit_to_work_area) {
@@ -81,6 +90,7 @@ AppWindow* AppWindow::open(WebKitWebContext* context, GtkPlatform& platform, Hos
   limits.min_width = setup.min_width;
   limits.min_height = setup.min_height;
   gtk_window_set_geometry_hints(self->window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  if (setup.offscreen) gtk_widget_set_size_request(GTK_WIDGET(self->view_), setup.width, setup.height);
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->view_));
   g_signal_connect(self->window_, "delete-event", G_CALLBACK(on_delete), self);
   g_signal_connect(self->window_, "destroy", G_CALLBACK(on_destroy), self);

@@ -23,6 +23,10 @@ struct WindowSpec {
   bool fit_to_work_area = false;      // shrink the default size to the monitor's work area
   std::string uri;                    // page to show, an app page
   bool controlled_by_automation = false;
+  // Off screen: never shown and never focused (windows that only render).
+  bool offscreen = false;
+  // A view whose web process the new view shares (none: a process of its own).
+  WebKitWebView* related_view = nullptr;
 };
 
 class AppWindow {

@@ -50,12 +50,17 @@ int run_app(GtkPlatform& platform, HostContext& host, const CommandTable& comman
   setup.fit_to_work_area = true;
   setup.uri = context.entry_uri;
   setup.controlled_by_automation = options.automation;
+  platform.set_window_factory([&](const WindowSpec& spec) -> std::optional<std::string> {
+    AppWindow::open(web, platform, host, dispatcher, spec);
+    return std::nullopt;
+  });
   AppWindow* main_window = AppWindow::open(web, platform, host, dispatcher, setup);
   g_signal_connect(main_window->window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   gtk_main();
 
   finish_worker_commands(workers);
+  platform.set_window_factory(nullptr);
   g_object_unref(web);
   return 0;
 }

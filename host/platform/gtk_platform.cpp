@@ -31,6 +31,13 @@ GtkPlatform::GtkPlatform() : ui_thread_(std::this_thread::get_id()), opener_(ope
 
 void GtkPlatform::set_opener(Opener opener) { opener_ = std::move(opener); }
 
+void GtkPlatform::set_window_factory(WindowFactory factory) { window_factory_ = std::move(factory); }
+
+std::optional<std::string> GtkPlatform::open_window(const WindowSpec& spec) {
+  if (!window_factory_) return std::string("No window can be opened while the app is not running.");
+  return window_factory_(spec);
+}
+
 void GtkPlatform::add_window(const std::string& label, GtkWindow* window, WebKitWebView* view) {
   windows_[label] = Window{window, view};
   struct Forget {

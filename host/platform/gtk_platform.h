@@ -15,15 +15,22 @@
 
 namespace orlix {
 
+struct WindowSpec;  // platform/app_window.h
+
 class GtkPlatform : public PlatformServices {
  public:
   using Opener = std::function<std::optional<std::string>(const std::string& url)>;
+  // Makes an app window (run_app installs it while the app runs).
+  using WindowFactory = std::function<std::optional<std::string>(const WindowSpec& spec)>;
 
   // Create on the UI thread after GTK is initialised.
   GtkPlatform();
 
   // Replaces the system opener (tests record addresses instead).
   void set_opener(Opener opener);
+  void set_window_factory(WindowFactory factory);
+  // Opens another app window through the factory. UI thread only.
+  std::optional<std::string> open_window(const WindowSpec& spec);
 
   // Registers a window under its label until the window is destroyed.
   void add_window(const std::string& label, GtkWindow* window, WebKitWebView* view);
@@ -57,6 +64,7 @@ class GtkPlatform : public PlatformServices {
   std::thread::id ui_thread_;
   std::map<std::string, Window> windows_;
   Opener opener_;
+  WindowFactory window_factory_;
 };
 
 }  // namespace orlix

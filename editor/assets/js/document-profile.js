@@ -44,6 +44,7 @@
     ['proofing', 'OrlixDocumentProofing'],
     ['spelling', 'OrlixDocumentSpelling'],
     ['hyphenation', 'OrlixDocumentHyphenation'],
+    ['print', 'OrlixDocumentPrint'],
   ]);
 
   const profile = root.OrlixModules.define('OrlixDocumentProfile', {
@@ -55,7 +56,7 @@
       'OrlixDocumentFontAvailability', 'OrlixDocumentStyleEditorUI', 'OrlixDocumentHomeRibbonUI', 'OrlixDocumentParagraphUI', 'OrlixDocumentOutlineNumberingDialog', 'OrlixDocumentRecentMenu', 'OrlixAbout', 'OrlixStudentOwnerUI',
       'OrlixPasteEvidence', 'OrlixDocumentClipboard', 'OrlixDocumentAutoLink', 'OrlixDocumentEditingKeys', 'OrlixSubmissionsVerifier', 'OrlixDocumentInsertText', 'OrlixDocumentCitations',
       'OrlixDocumentSourcesDialog', 'OrlixEditorLanguage', 'OrlixDocumentZoomUI', 'OrlixOfficeSettings',
-      'OrlixDocumentProofing', 'OrlixDocumentSpelling', 'OrlixDocumentHyphenation'],
+      'OrlixDocumentProofing', 'OrlixDocumentSpelling', 'OrlixDocumentHyphenation', 'OrlixDocumentPrint'],
     optional: ['OrlixPlatform', 'OrlixDocumentPagination', 'OrlixDocumentPaginationStateController', 'OrlixDocumentLiveReflow',
       'OrlixDocumentSelection', 'OrlixDocumentSelectionDelete', 'OrlixAuthorshipJournal', 'OrlixI18n'],
     create(collaborators, scope) {

@@ -78,6 +78,8 @@
           run: (e, path) => e.requestOpenPath(path), enabled: idle },
         { id: 'file.save', label: 'commandFileSave', fallback: 'Save', run: (e) => session(e).saveCommand(false), enabled: idle },
         { id: 'file.saveAs', label: 'commandFileSaveAs', fallback: 'Save As...', run: (e) => session(e).saveCommand(true), enabled: idle },
+        { id: 'file.print', label: 'commandFilePrint', fallback: 'Print', run: (e) => area(e, 'print').printDocumentContent(), enabled: idle },
+        { id: 'file.export', label: 'commandFileExport', fallback: 'Export', run: (e, format) => session(e).exportDocument(format), enabled: idle },
         { id: 'file.properties', label: 'commandFileProperties', fallback: 'Properties', run: (e) => session(e).showProperties(), enabled: ready },
         { id: 'file.evidence', label: 'commandFileEvidence', fallback: 'Evidence of Authorship', run: (e) => area(e, 'evidence').open() },
         { id: 'file.verifySubmissions', label: 'evidenceSubmissionsTitle', fallback: 'Verify submissions',

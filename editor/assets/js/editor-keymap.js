@@ -20,6 +20,7 @@
   const SHORTCUTS = Object.freeze([
     { keys: 'Escape', when: 'always', command: 'view.closeTransient', fields: true, ifEnabled: true },
     { keys: 'Ctrl+G', when: 'always', command: 'edit.goToPage' },
+    { keys: 'Ctrl+P', when: 'always', command: 'file.print' },
     { keys: 'Ctrl+Alt+1', when: 'page', command: 'style.apply', args: 'heading1' },
     { keys: 'Ctrl+Alt+2', when: 'page', command: 'style.apply', args: 'heading2' },
     { keys: 'Ctrl+Alt+3', when: 'page', command: 'style.apply', args: 'heading3' },

@@ -10,6 +10,8 @@
     language: '<circle cx="12" cy="12" r="9"/><path d="M3 12h18"/><path d="M12 3c3.5 3.5 3.5 14.5 0 18M12 3c-3.5 3.5-3.5 14.5 0 18"/>',
     save: '<path d="M4 4h13l3 3v13H4z"/><path d="M8 4v5h8V4"/><path d="M8 20v-6h8v6"/>',
     saveAs: '<path d="M4 4h11l3 3v5"/><path d="M4 4v16h8"/><path d="M8 4v5h7V4"/><path d="M14 20l1-3 5-5 2 2-5 5z"/>',
+    print: '<path d="M7 9V3h10v6"/><path d="M7 17H4v-8h16v8h-3"/><path d="M7 14h10v7H7z"/>',
+    export: '<path d="M6 3h8l4 4v14H6z"/><path d="M14 3v4h4"/><path d="M12 10v7M9 14l3 3 3-3"/>',
     properties: '<path d="M6 3h8l4 4v14H6z"/><path d="M9 11h6M9 14h6M9 17h4"/>',
     evidence: '<path d="M12 3l7 3v5c0 5-3 8-7 10-4-2-7-5-7-10V6z"/><path d="M9 12l2 2 4-4"/>',
     verifySubmissions: '<path d="M4 5h16M4 12h16M4 19h10"/><path d="M15 18l2 2 4-4"/>',

@@ -35,6 +35,9 @@
           { widget: 'recentFiles', id: 'fileRecentButton', icon: 'recent', size: 'large' },
           { command: 'file.save', id: 'fileSaveButton', icon: 'save', size: 'large' },
           { command: 'file.saveAs', id: 'fileSaveAsButton', icon: 'saveAs', size: 'large' },
+          { command: 'file.print', id: 'filePrintButton', icon: 'print', size: 'large' },
+          { menu: 'export', id: 'fileExportButton', icon: 'export', size: 'large', label: 'commandFileExport', fallback: 'Export',
+            entries: [entry('file.export', 'pdf', 'commandFileExportPdf', 'Portable Document Format (pdf)')] },
         ] },
         { key: 'document', label: 'ribbonGroupDocument', fallback: 'Document', items: [
           { command: 'file.properties', id: 'fileDocumentPropertiesButton', icon: 'properties', size: 'large' },

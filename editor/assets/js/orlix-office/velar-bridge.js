@@ -12,10 +12,10 @@
   root.OrlixModules.define('OrlixWriteVelar', {
     version: '1.0.0',
     needs: ['OrlixOfficePlatform', 'OrlixVelarEvidence'],
-    optional: ['OrlixWebPlatformConfig', 'OrlixSha256', 'OrlixEvidenceReport', 'OrlixI18n'],
+    optional: ['OrlixWebPlatformConfig', 'OrlixSha256', 'OrlixEvidenceReport', 'OrlixI18n', 'OrlixPdfExport'],
     create({
       OrlixOfficePlatform: platform, OrlixWebPlatformConfig: appConfig, OrlixSha256: hash,
-      OrlixEvidenceReport: report, OrlixI18n: i18n, OrlixVelarEvidence: host,
+      OrlixEvidenceReport: report, OrlixI18n: i18n, OrlixVelarEvidence: host, OrlixPdfExport: pdf,
     }, scope) {
       const APP_NAME = 'Orlix Write';
       const UNTITLED = 'Untitled document';
@@ -48,6 +48,17 @@
         'The save destination is unavailable.': 'fileDestinationUnavailable',
         'The clipboard could not be written.': 'fileClipboardWriteFailed',
         'The Orlix Write signing identity is unavailable.': 'evidenceIdentityUnavailable',
+        'Open Print from the editor.': 'printOpenFromEditor',
+        'Missing or oversized print document.': 'printDocumentOversized',
+        'Missing or oversized PDF document.': 'exportPdfOversized',
+        'Invalid PDF page size.': 'exportPdfInvalidPageSize',
+        'Timed out preparing the PDF.': 'exportPdfTimedOut',
+        'The PDF preview was closed.': 'exportPdfPreviewClosed',
+        'WebView2 could not save the PDF.': 'exportPdfNotSaved',
+        'The Windows PDF renderer timed out.': 'exportPdfRendererTimedOut',
+        'The Windows PDF renderer stopped.': 'exportPdfRendererStopped',
+        'The PDF exceeds 64 MB.': 'exportPdfTooLarge',
+        'The PDF renderer returned an invalid file.': 'exportPdfInvalidFile',
       });
 
       // A host failure names its catalog text when it is one of the above.
@@ -207,6 +218,39 @@
           return { canceled: false, path: target.path, name: platform.lastSegment(target.path) };
         }
 
+        // PDF export: the target first (a cancel ends it), then the parts
+        // rendered by the host one after another and joined, then the file
+        // written. Progress goes out as `orlix:pdf-export-progress` events
+        // {done, total, cancel, finished}.
+        async function exportDocumentPdf(payload, title) {
+          if (!pdf) throw catalogError('PDF export is not available in this version.', 'sessionExportUnavailable', { format: 'PDF' });
+          const name = String(title || 'document').replace(/\.pdf$/i, '') || 'document';
+          const target = await invoke('pick_save', { kind: 'pdf', title: name });
+          if (target === null || target === undefined) return { canceled: true };
+          const page = scope.document && scope.document.documentElement;
+          const locale = (page && page.lang) || 'en';
+          let cancelRequested = false;
+          const cancel = () => { cancelRequested = true; };
+          const announce = (detail) => {
+            if (typeof scope.dispatchEvent !== 'function' || typeof scope.CustomEvent !== 'function') return;
+            scope.dispatchEvent(new scope.CustomEvent('orlix:pdf-export-progress', { detail: { ...detail, cancel } }));
+          };
+          let result;
+          try {
+            result = await pdf.renderDocument(isObject(payload) ? payload : {}, {
+              locale,
+              render: async (part) => platform.base64Bytes(String(await invoke('export_pdf_part', { payload: part }))),
+              onProgress: (done, total) => announce({ done, total, finished: false }),
+              cancelled: () => cancelRequested,
+            });
+          } finally {
+            announce({ done: 0, total: 0, finished: true });
+          }
+          if (result.canceled) return { canceled: true };
+          await invoke('write_project', { token: target.token, bytesBase64: platform.bytesBase64(result.bytes) });
+          return { canceled: false, path: target.path, name: platform.lastSegment(target.path) };
+        }
+
         async function openMedia(kind) {
           if (typeof kind !== 'string' || !kind) throw new TypeError(`openMedia needs a media kind, got ${describe(kind)}`);
           const picked = await invoke('pick_attachment', { kind });
@@ -312,9 +356,7 @@
             await invoke('start_print', { payload: { ...(isObject(payload) ? payload : {}), locale } });
             return { success: true, canceled: false, systemDialog: true };
           },
-          async exportDocumentPdf() {
-            throw catalogError('PDF export is not available in this version.', 'sessionExportUnavailable', { format: 'PDF' });
-          },
+          exportDocumentPdf,
           async openExternal(url) {
             if (!platform.externalUrlAllowed(url)) return false;
             await scope.__VELAR__.opener.openUrl(url.trim());
