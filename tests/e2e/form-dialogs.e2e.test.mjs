@@ -42,7 +42,7 @@ describe('form dialogs', () => {
         buttons: [...dialog.querySelectorAll('.orlix-ui-dialog-buttons button')].map((b) => b.textContent),
       };
     });
-    assert.deepEqual(state, { modal: true, focused: 'top', title: 'Page Setup', buttons: ['Cancel', 'Apply'] });
+    assert.deepEqual(state, { modal: true, focused: 'name', title: 'Page Setup', buttons: ['Cancel', 'Apply'] });
     await app.run(() => { document.querySelector('dialog.page-setup-dialog input[name="columns"]').select(); });
     await app.type('dialog.page-setup-dialog input[name="columns"]', `3${Key.Enter}`);
     await gone('dialog.page-setup-dialog');

@@ -34,11 +34,32 @@ function pageHelpers() {
   }
 
   // The largest number of one-line paragraphs that still fits on one page.
+  // When the room left under the last paragraph still holds a line (the
+  // paragraphs' spacing need not add up to the page), its text grows by words
+  // put before its ending until one more line would not fit: one more typed
+  // line then always overflows the page.
   function fullPageOfLines(prefix = 'line') {
     load(lines(120, prefix));
     const onFirst = box(pages()[0]).children.length;
     load(lines(onFirst, prefix));
-    return { paragraphs: onFirst, pages: pages().length };
+    const content = () => box(pages()[0]);
+    const lastText = (extra) => `${prefix} ${onFirst - 1} ${extra}river garden with evidence from the northern source`;
+    const room = () => {
+      const last = content().lastElementChild;
+      // The last paragraph's own spacing after it may run past the box.
+      return content().getBoundingClientRect().bottom - last.getBoundingClientRect().bottom;
+    };
+    const lineHeight = () => parseFloat(getComputedStyle(content().lastElementChild).lineHeight) || 20;
+    let extra = '';
+    for (let round = 0; round < 80 && pages().length === 1 && room() >= lineHeight(); round += 1) {
+      const grown = `${extra}filler `;
+      load(`${lines(onFirst - 1, prefix)}<p data-doc-block-id="${prefix}-${onFirst - 1}">${lastText(grown)}</p>`);
+      if (pages().length > 1) break;
+      extra = grown;
+    }
+    const html = `${lines(onFirst - 1, prefix)}<p data-doc-block-id="${prefix}-${onFirst - 1}">${lastText(extra)}</p>`;
+    load(html);
+    return { paragraphs: onFirst, pages: pages().length, html, last: lastText(extra) };
   }
 
   function placeCaret(selector, where = 'end') {

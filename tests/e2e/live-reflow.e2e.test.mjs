@@ -26,7 +26,8 @@ describe('live reflow while typing', () => {
     const last = `[data-doc-block-id="foot-${start.paragraphs - 1}"]`;
     const original = await app.run(() => window.__orlixLive.savedText());
     await app.run((selector) => window.__orlixLive.placeCaret(selector, 'end'), last);
-    const typed = ' and northern mountain rivers carry silt';
+    // More than a line's width, so it needs a line of its own whatever the face.
+    const typed = ' and northern mountain rivers from the high plateau beyond the old border towns and the wide valleys carry silt';
     await typeKeys(app, typed);
     await settle();
     const grown = await app.run(() => ({ facts: window.__orlixLive.facts(), caret: window.__orlixLive.caret() }));
@@ -74,15 +75,15 @@ describe('live reflow while typing', () => {
     const start = await app.run(() => {
       const t = window.__orlixLive;
       const full = t.fullPageOfLines('brk');
-      const html = `${t.lines(full.paragraphs, 'brk')}<hr class="page-break" contenteditable="false" data-doc-block-id="brk-hr">${t.lines(3, 'after')}`;
+      const html = `${full.html}<hr class="page-break" contenteditable="false" data-doc-block-id="brk-hr">${t.lines(3, 'after')}`;
       t.load(html);
-      return { paragraphs: full.paragraphs, pages: t.pages().length, breakOnPage1: Boolean(t.box(t.pages()[0]).querySelector('hr.page-break')) };
+      return { paragraphs: full.paragraphs, last: full.last, pages: t.pages().length, breakOnPage1: Boolean(t.box(t.pages()[0]).querySelector('hr.page-break')) };
     });
     assert.equal(start.pages, 2);
     assert.ok(start.breakOnPage1);
     const original = await app.run(() => window.__orlixLive.savedText());
     await app.run((selector) => window.__orlixLive.placeCaret(selector, 'end'), `[data-doc-block-id="brk-${start.paragraphs - 1}"]`);
-    const typed = ' more words so the line wraps over';
+    const typed = ' more words, and more again, than one line of the page can hold, so the line wraps over';
     await typeKeys(app, typed);
     const done = await app.waitFor(() => {
       const t = window.__orlixLive;
@@ -91,7 +92,7 @@ describe('live reflow while typing', () => {
     }, 10000);
     assert.match(done.texts[1], /wraps over/, 'the overflowing line went to a page of its own before the break');
     assert.match(done.texts[2], /after 0/, 'the page after the break still starts with its text');
-    const lastLine = `brk ${start.paragraphs - 1} river garden with evidence from the northern source`;
+    const lastLine = start.last;
     assert.equal(await app.run(() => window.__orlixLive.savedText()), original.replace(lastLine, lastLine + typed), 'nothing vanished');
     const caret = await app.run(() => window.__orlixLive.caret());
     assert.ok(caret.before.endsWith('wraps over'), `caret kept: ${JSON.stringify(caret)}`);
@@ -112,7 +113,10 @@ describe('live reflow while typing', () => {
       const page = t.pages()[149];
       page.scrollIntoView({ block: 'center' });
       await t.frames(4);
-      const block = t.box(page).lastElementChild;
+      // The last block that ends on this page (the page's last piece may be
+      // the first part of a paragraph continuing on the next page).
+      const next = new Set(Array.from(t.box(t.pages()[150]).children).map((child) => child.getAttribute('data-doc-block-id')));
+      const block = Array.from(t.box(page).children).reverse().find((child) => !next.has(child.getAttribute('data-doc-block-id')));
       block.setAttribute('data-test-target', '1');
       return true;
     });

@@ -37,7 +37,8 @@ describe('paragraph formatting', () => {
     for (const [button, align] of [['#homeAlignCenterButton', 'center'], ['#homeJustifyButton', 'justify'], ['#homeAlignRightButton', 'right']]) {
       await app.click(button);
       await app.waitFor((id, want) => document.querySelector(`#pageStack [data-doc-block-id="${id}"]`).style.textAlign === want || null, 5000, 'a', align);
-      assert.equal(await app.run(() => getComputedStyle(document.querySelector('#pageStack [data-doc-block-id="b"]')).textAlign), 'start', 'only the caret\'s paragraph');
+      // The other paragraph keeps Normal's alignment (left, or the engine's start).
+      assert.ok(['start', 'left'].includes(await app.run(() => getComputedStyle(document.querySelector('#pageStack [data-doc-block-id="b"]')).textAlign)), 'only the caret\'s paragraph');
       await app.waitFor((selector) => document.querySelector(selector).getAttribute('aria-pressed') === 'true' || null, 5000, button);
     }
     assert.equal(await app.run(lastLabel), 'Paragraph changed');
