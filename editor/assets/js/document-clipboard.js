@@ -430,7 +430,7 @@
       }
 
       function mount(given) {
-        if (!given || !isFn(given.session) || !isFn(given.collector)) throw new TypeError(`The clipboard needs the editor context, got ${describe(given)}`);
+        if (!given || !isFn(given.session) || !isFn(given.blocks)) throw new TypeError(`The clipboard needs the editor context, got ${describe(given)}`);
         if (context) return false;
         context = given;
         const stack = given.document().getElementById('pageStack');

@@ -182,7 +182,7 @@
       }
 
       function mount(given) {
-        if (!given || typeof given.collector !== 'function') throw new TypeError(`Editing keys need the editor context, got ${describe(given)}`);
+        if (!given || typeof given.blocks !== 'function') throw new TypeError(`Editing keys need the editor context, got ${describe(given)}`);
         if (context) return false;
         context = given;
         const stack = given.document().getElementById('pageStack');
