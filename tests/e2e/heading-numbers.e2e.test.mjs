@@ -90,9 +90,14 @@ function headingHelpers(chapters) {
   return true;
 }
 
+// Whether page `index` is awake; while it is not, it is scrolled to the
+// middle of the view again (the view may still be going back to the caret
+// after the last edit).
 const awakeAt = (index) => {
   const page = window.__orlixLive.pages()[index];
-  return page.getAttribute('data-virtualized-page') !== '1' && page.querySelector('[data-heading-number]') !== null;
+  if (page.getAttribute('data-virtualized-page') !== '1') return true;
+  page.scrollIntoView({ block: 'center' });
+  return false;
 };
 const settled = () => {
   const state = window.OrlixDocumentProfile.session().state();
@@ -141,7 +146,6 @@ describe('heading numbers of a long document with sleeping pages', () => {
     assert.deepEqual(early.wrong, []);
 
     for (const index of [30, 45]) {
-      await app.run((at) => window.__headings.scrollToPage(at), index);
       await app.waitFor(awakeAt, 20000, index);
       const woken = await app.run(() => window.__headings.check());
       assert.ok(woken.asleep > 20, `${woken.asleep} pages were asleep`);
