@@ -454,7 +454,9 @@
         function applyHeadingNumbering(container) {
           const target = container || doc();
           const model = getModel();
-          const labels = model ? headingLabels(numberingItems(target), modelStyles(), model.outlineNumbering) : new Map();
+          // Off: nothing to gather, only old numbers to take away.
+          const on = Boolean(model) && outline.normalizeOutlineNumbering(model.outlineNumbering).enabled;
+          const labels = on ? headingLabels(numberingItems(target), modelStyles(), model.outlineNumbering) : new Map();
           for (const numbered of Array.from(target.querySelectorAll('[data-heading-number]'))) {
             if (!labels.has(numbered)) numbered.removeAttribute('data-heading-number');
           }
