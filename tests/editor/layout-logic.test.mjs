@@ -172,6 +172,50 @@ describe('styles', () => {
     assert.equal(api.headingLabels(list, map, numbering).size, 0);
   });
 
+  it('counts heading numbers over sleeping pages from what their snapshots keep', () => {
+    const scope = load();
+    const { document } = scope;
+    const stack = document.createElement('div');
+    document.body.appendChild(stack);
+    const model = scope.OrlixDocumentModel.newDocument({ title: 'T', language: 'en' });
+    model.outlineNumbering.enabled = true;
+    const pages = scope.OrlixDocumentPageRuntime.createPageRuntime({ document, stack, getModel: () => model });
+    const runtime = scope.OrlixDocumentStyles.createStyleRuntime({ document, getModel: () => model, sheetId: 'sheet', pageRuntime: pages });
+    const h = (style, id, extra = '') => `<h1 data-doc-style="${style}" data-doc-block-id="${id}"${extra}>${id}</h1>`;
+    const bodies = [
+      h('heading1', 'a') + h('heading2', 'b', ' data-orlix-flow-continuation-end="1"'),
+      `${h('heading2', 'b', ' data-orlix-flow-continuation-start="1"')}<p data-doc-block-id="p">text</p>${h('heading1', 'c')}`,
+      h('heading2', 'd') + h('heading1', 'e', ' data-outline-restart="1" data-outline-start-at="7"'),
+      h('heading2', 'f'),
+    ];
+    bodies.forEach((html, index) => { pages.contentBox(pages.ensurePage(index, model.sections[0])).innerHTML = html; });
+    const shown = () => Object.fromEntries(Array.from(stack.querySelectorAll('[data-heading-number]'))
+      .map((element) => [element.getAttribute('data-doc-block-id'), element.getAttribute('data-heading-number')]));
+    runtime.applyHeadingNumbering(document);
+    assert.deepEqual(shown(), { a: '1', b: '1.1', c: '2', d: '2.1', e: '7', f: '7.1' });
+    const [, second, third] = pages.pages();
+    assert.equal(pages.dehydrate(second, { force: true }), true);
+    assert.equal(pages.dehydrate(third, { force: true }), true);
+    assert.deepEqual(plain(pages.sleepingHeadings(third)), [
+      { id: 'd', style: 'heading2', continuation: false, restart: false, startAt: null },
+      { id: 'e', style: 'heading1', continuation: false, restart: true, startAt: '7' },
+    ]);
+    assert.equal(pages.sleepingHeadings(pages.pages()[0]), null, 'a live page has no kept records');
+    // A heading moved into a sleeping page without waking it, and a restart
+    // taken off another: the live pages follow the whole document.
+    pages.updateSnapshot(second, `${h('heading1', 'n')}${bodies[1]}`);
+    assert.equal(runtime.applyHeadingNumbering(document), 7);
+    assert.deepEqual(shown(), { a: '1', b: '1.1', f: '7.1' });
+    model.styles.heading1.numberingLevel = 0;
+    runtime.applyHeadingNumbering(stack);
+    assert.deepEqual(shown(), { b: '1.1', f: '1.3' }, 'without numbered chapters the sections count on');
+    model.styles.heading1.numberingLevel = 1;
+    // A woken page takes the current numbers, not the ones of its snapshot.
+    pages.hydrate(second);
+    runtime.applyHeadingNumbering(document);
+    assert.deepEqual(shown(), { a: '1', b: '1.1', n: '2', c: '3', f: '7.1' });
+  });
+
   it('grows and shrinks font sizes along the size list', () => {
     const { api } = styles();
     const CASES = [[11, 1, 12], [12.5, 1, 14], [288, 1, 288], [300, 1, 288], [8, -1, 7], [6, -1, 6], [12.02, -1, 11], [14, -1, 12]];

@@ -130,6 +130,13 @@
           return true;
         }
 
+        // A woken page shows the numbers its headings have in the whole
+        // document now, not the ones saved with its snapshot.
+        function renumberHeadings() {
+          const e = ctx.engine();
+          if (e && e.styles && isFn(e.styles.applyHeadingNumbering)) e.styles.applyHeadingNumbering(options.stack());
+        }
+
         function configureRuntime() {
           const r = runtime();
           if (!r || !isFn(r.configureVirtualization) || live.runtimeConfigured === r) return r;
@@ -140,6 +147,7 @@
             rootMargin: VIRTUAL_ROOT_MARGIN,
             onHydrate: isFn(options.onHydrate) ? options.onHydrate : null,
             onHydrateBatch: (list) => {
+              renumberHeadings();
               if (isFn(options.onHydrateBatch)) options.onHydrateBatch(list);
               if (list.some(isPending)) schedulePendingBalance();
             },

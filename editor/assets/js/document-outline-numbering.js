@@ -118,9 +118,43 @@
         }
       }
 
+      // The blocks heading numbering looks at: paragraphs, headings, quotes
+      // and list items that name a paragraph style.
+      const HEADING_CANDIDATES = 'p,h1,h2,h3,h4,h5,h6,blockquote,li';
+
+      // What numbering reads from one candidate block, as a plain record, so
+      // that the blocks of a sleeping page can be counted from its saved
+      // markup without waking it.
+      function headingRecord(element) {
+        if (!element || element.nodeType !== 1) throw new TypeError(`headingRecord needs an element, got ${String(element)}`);
+        return {
+          id: element.getAttribute('data-doc-block-id') || '',
+          style: element.getAttribute('data-doc-style') || '',
+          continuation: element.getAttribute('data-orlix-flow-continuation-start') === '1',
+          restart: element.getAttribute('data-outline-restart') === '1',
+          startAt: element.getAttribute('data-outline-start-at'),
+        };
+      }
+
+      // The candidate blocks under a container (a content box or a parsed
+      // copy of its markup), in document order, with their elements.
+      function headingCandidates(container) {
+        if (!container || typeof container.querySelectorAll !== 'function') {
+          throw new TypeError(`headingCandidates needs a container, got ${String(container)}`);
+        }
+        return Array.from(container.querySelectorAll('[data-doc-style]'))
+          .filter((element) => element.matches(HEADING_CANDIDATES));
+      }
+
+      const headingRecords = (container) => headingCandidates(container).map(headingRecord);
+
       return {
         LEVEL_COUNT,
         NUMBER_STYLES,
+        HEADING_CANDIDATES,
+        headingRecord,
+        headingCandidates,
+        headingRecords,
         defaultNumberFormat,
         normalizeOutlineLevel,
         normalizeOutlineNumbering,

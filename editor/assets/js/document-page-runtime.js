@@ -607,6 +607,7 @@
             blockFragments: fragmentRecords(content),
             anchorBlockIds: Array.from(content.querySelectorAll('[data-anchor-block-id]'))
               .map((element) => element.getAttribute('data-anchor-block-id')),
+            headings: outline.headingRecords(content),
           };
           const key = `v${virtual.nextKey}`;
           virtual.nextKey += 1;
@@ -638,6 +639,7 @@
           snapshot.blockFragments = fragmentRecords(template.content);
           snapshot.anchorBlockIds = Array.from(template.content.querySelectorAll('[data-anchor-block-id]'))
             .map((element) => element.getAttribute('data-anchor-block-id'));
+          snapshot.headings = outline.headingRecords(template.content);
           return true;
         }
 
@@ -741,6 +743,15 @@
           if (!isVirtualized(page)) return null;
           const snapshot = snapshotOf(page);
           return snapshot ? snapshot.contentHtml : null;
+        }
+
+        // What heading numbering reads from a sleeping page's blocks (see
+        // OrlixDocumentOutlineNumbering.headingRecord), kept with its snapshot;
+        // null for a live page or one whose snapshot is gone.
+        function sleepingHeadings(page) {
+          if (!isVirtualized(page)) return null;
+          const snapshot = snapshotOf(page);
+          return snapshot ? snapshot.headings : null;
         }
 
         // Every fragment of a block, live or in a snapshot, in page order.
@@ -886,6 +897,7 @@
           withHydratedPages,
           ensurePageHydrated,
           peekContentHtml,
+          sleepingHeadings,
           findPageByBlockId,
           blockFragments,
           hasVirtualizedBlockDependencies,

@@ -194,7 +194,7 @@
         }
         const runtime = deps.pageRuntime || pageRuntimes.createPageRuntime({ document: deps.document, stack: deps.stack, getModel, translate: deps.translate });
         const styles = deps.styles || (styleModule && typeof styleModule.createStyleRuntime === 'function'
-          ? styleModule.createStyleRuntime({ document: deps.document, getModel })
+          ? styleModule.createStyleRuntime({ document: deps.document, getModel, pageRuntime: runtime })
           : null);
         const state = {
           locked: false, lastError: '', lastStats: null, bottoms: new WeakMap(), measurements: 0, guess: null,

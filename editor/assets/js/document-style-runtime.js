@@ -279,26 +279,36 @@
 
       // ---- heading numbering ----------------------------------------------------------
 
-      function headingLabels(elements, styles, scheme) {
+      // Labels of the heading candidates in document order. An item is a
+      // live element or a plain record of a sleeping page's block
+      // (OrlixDocumentOutlineNumbering.headingRecord); the map is keyed by
+      // the items given.
+      function headingLabels(items, styles, scheme) {
         const numbering = outline.normalizeOutlineNumbering(scheme);
         const labels = new Map();
         if (!numbering.enabled) return labels;
         const counters = new Array(9).fill(0);
         const seen = new Set();
-        for (const element of elements) {
-          if (element.getAttribute('data-orlix-flow-continuation-start') === '1') continue;
-          const id = element.getAttribute('data-doc-block-id');
+        const levels = new Map();
+        const levelOf = (name) => {
+          if (!levels.has(name)) levels.set(name, Math.floor(Number(resolveDefinition(styles, name).numberingLevel) || 0));
+          return levels.get(name);
+        };
+        for (const item of items) {
+          const facts = item && item.nodeType === 1 ? outline.headingRecord(item) : item;
+          if (!facts || typeof facts !== 'object') throw new TypeError(`headingLabels needs elements or heading records, got ${String(item)}`);
+          if (facts.continuation) continue;
+          const id = facts.id;
           if (id && seen.has(id)) continue;
-          const resolved = resolveDefinition(styles, element.getAttribute('data-doc-style'));
-          const level = Math.floor(Number(resolved.numberingLevel) || 0);
+          const level = levelOf(facts.style);
           if (level < 1 || level > 9) continue;
           if (id) seen.add(id);
           for (let higher = 0; higher < level - 1; higher += 1) {
             if (counters[higher] === 0) counters[higher] = numbering.levels[higher].startAt;
           }
           const own = numbering.levels[level - 1];
-          if (element.getAttribute('data-outline-restart') === '1') {
-            const start = Math.floor(Number(element.getAttribute('data-outline-start-at')));
+          if (facts.restart) {
+            const start = Math.floor(Number(facts.startAt));
             counters[level - 1] = Number.isFinite(start) && start >= 1 ? start : Math.max(1, own.startAt);
           } else if (counters[level - 1] === 0) {
             counters[level - 1] = own.startAt;
@@ -316,7 +326,7 @@
             const value = counters[at - 1] || numbering.levels[at - 1].startAt;
             return outline.formatOutlineValue(value, numbering.levels[at - 1].numberStyle);
           });
-          labels.set(element, label);
+          labels.set(item, label);
         }
         return labels;
       }
@@ -407,15 +417,52 @@
           return flowRulesFor(block, block.matches('p,blockquote') ? resolved('normal') : null);
         }
 
+        // The page runtime whose pages make up the document (options.pageRuntime,
+        // an object or a function giving it), or null.
+        function pageRuntime() {
+          const given = typeof options.pageRuntime === 'function' ? options.pageRuntime() : options.pageRuntime;
+          return given && typeof given.pages === 'function' ? given : null;
+        }
+
+        // The heading candidates of the whole document in order: a live page's
+        // elements, a sleeping page's records kept with its snapshot. Without
+        // the page runtime, or for a container that does not hold the pages,
+        // the container's own elements.
+        function numberingItems(target) {
+          const runtime = pageRuntime();
+          const list = runtime ? runtime.pages() : [];
+          if (!list.length || typeof target.contains !== 'function' || !target.contains(list[0])) {
+            return outline.headingCandidates(target).filter((element) => element.closest(pageDom.CONTENT_SELECTOR));
+          }
+          const sleeping = typeof runtime.sleepingHeadings === 'function' ? runtime.sleepingHeadings : () => null;
+          const items = [];
+          for (const page of list) {
+            const records = sleeping(page);
+            if (records) {
+              for (const record of records) items.push(record);
+              continue;
+            }
+            const content = pageDom.contentBox(page);
+            if (content) for (const element of outline.headingCandidates(content)) items.push(element);
+          }
+          return items;
+        }
+
+        // Writes every live heading's number as counted over the whole
+        // document; only changed attributes are touched. Returns the number of
+        // numbered headings in the document.
         function applyHeadingNumbering(container) {
           const target = container || doc();
-          for (const numbered of Array.from(target.querySelectorAll('[data-heading-number]'))) numbered.removeAttribute('data-heading-number');
           const model = getModel();
-          if (!model) return 0;
-          const elements = Array.from(target.querySelectorAll(`${pageDom.CONTENT_SELECTOR} [data-doc-style]`))
-            .filter((element) => element.matches('p,h1,h2,h3,h4,h5,h6,blockquote,li'));
-          const labels = headingLabels(elements, modelStyles(), model.outlineNumbering);
-          for (const [element, label] of labels) element.setAttribute('data-heading-number', label);
+          // Off: nothing to gather, only old numbers to take away.
+          const on = Boolean(model) && outline.normalizeOutlineNumbering(model.outlineNumbering).enabled;
+          const labels = on ? headingLabels(numberingItems(target), modelStyles(), model.outlineNumbering) : new Map();
+          for (const numbered of Array.from(target.querySelectorAll('[data-heading-number]'))) {
+            if (!labels.has(numbered)) numbered.removeAttribute('data-heading-number');
+          }
+          for (const [item, label] of labels) {
+            if (item.nodeType === 1 && item.getAttribute('data-heading-number') !== label) item.setAttribute('data-heading-number', label);
+          }
           return labels.size;
         }
 
