@@ -147,10 +147,16 @@ describe('the header and footer dialog', () => {
     await app.waitFor((css) => document.querySelector(css), 10000, DIALOG);
     assert.equal(await app.run((css) => document.querySelector(css).checked, box('header', 'linkToPrevious')), true, 'the dialog is for section 2');
 
-    await app.click(box('header', 'linkToPrevious'));
+    // The dialog's height changes as editors show and hide with their
+    // options: each box is brought into view before it is clicked.
+    const clickBox = async (css) => {
+      await app.run((selector) => document.querySelector(selector).scrollIntoView({ block: 'center' }), css);
+      await app.click(css);
+    };
+    await clickBox(box('header', 'linkToPrevious'));
     assert.equal(await app.run((css) => document.querySelector(css).getAttribute('contenteditable'), editorOf('header', 'html')), 'true');
-    await app.click(box('header', 'differentFirstPage'));
-    await app.click(box('header', 'differentOddEven'));
+    await clickBox(box('header', 'differentFirstPage'));
+    await clickBox(box('header', 'differentOddEven'));
     await typeInto(app, editorOf('header', 'html'), 'Part two');
     await apply(app);
     // Cleared, the link leaves the section a copy of what it showed (the
