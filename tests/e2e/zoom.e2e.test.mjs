@@ -355,7 +355,10 @@ describe('page zoom in the real app', () => {
         window.OrlixDocumentZoom.set(value);
         const area = document.getElementById('documentWorkspace');
         const box = document.querySelector('#pageStack .page-content');
-        const paragraph = box.lastElementChild;
+        // The last block that ends on page 1 (its last piece may continue on page 2).
+        const next = document.querySelectorAll('#pageStack .page-content')[1];
+        const onNext = new Set(next ? Array.from(next.children).map((child) => child.getAttribute('data-doc-block-id')) : []);
+        const paragraph = Array.from(box.children).reverse().find((child) => !onNext.has(child.getAttribute('data-doc-block-id')));
         box.focus({ preventScroll: true });
         const range = document.createRange();
         range.selectNodeContents(paragraph);
