@@ -9,6 +9,7 @@ const scope = loadEditorScripts([
   'editor/assets/js/document-units.js',
   'editor/assets/js/document-ids.js',
   'editor/assets/js/document-reference-settings.js',
+  'editor/assets/js/document-outline-numbering.js',
   'editor/assets/js/document-references.js',
 ]);
 const refs = scope.OrlixDocumentReferences;

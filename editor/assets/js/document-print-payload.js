@@ -154,7 +154,7 @@
 
       // pages: the document's page elements in order; sectionOf(page) ->
       // {id, widthMm, heightMm, columns, columnGapMm} of the page's section
-      // (the first section's spec comes first); styleOf(element) -> its
+      // (the first section's paper comes first); styleOf(element) -> its
       // computed style.
       function buildPayload({ pages, sectionOf, styleOf, first }) {
         if (!Array.isArray(pages)) throw new TypeError(`buildPayload needs the list of pages, got ${describe(pages)}`);
@@ -172,13 +172,13 @@
           return style;
         };
         const items = pages.map((page, pageIndex) => {
-          const spec = sectionOf(page);
+          const paper = sectionOf(page);
           return printPage(page, {
-            widthMm: spec.widthMm,
-            heightMm: spec.heightMm,
-            sectionId: spec.id,
+            widthMm: paper.widthMm,
+            heightMm: paper.heightMm,
+            sectionId: paper.id,
             pageIndex,
-            columns: { count: Math.max(1, Number(spec.columns) || 1), gapMm: Number.isFinite(spec.columnGapMm) ? spec.columnGapMm : 8 },
+            columns: { count: Math.max(1, Number(paper.columns) || 1), gapMm: Number.isFinite(paper.columnGapMm) ? paper.columnGapMm : 8 },
           }, styleOfElement);
         });
         const head = first || (items[0] ? { widthMm: items[0].widthMm, heightMm: items[0].heightMm } : { widthMm: 210, heightMm: 297 });

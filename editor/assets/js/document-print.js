@@ -40,18 +40,18 @@
         }
         const model = e.getModel() || {};
         const sections = Array.isArray(model.sections) ? model.sections : [];
-        const specOf = (section) => {
-          const spec = pageSetup.normalizePageSpec(section ? section.page : undefined);
-          return { id: section ? section.id : '', widthMm: spec.widthMm, heightMm: spec.heightMm, columns: spec.columns, columnGapMm: spec.columnGapMm };
+        const paperOf = (section) => {
+          const paper = pageSetup.normalizePageSpec(section ? section.page : undefined);
+          return { id: section ? section.id : '', widthMm: paper.widthMm, heightMm: paper.heightMm, columns: paper.columns, columnGapMm: paper.columnGapMm };
         };
-        const sectionOf = (page) => specOf(runtime && typeof runtime.sectionById === 'function'
+        const sectionOf = (page) => paperOf(runtime && typeof runtime.sectionById === 'function'
           ? runtime.sectionById(page.dataset.sectionId) : sections[0]);
         const view = e.document().defaultView || scope;
         return payloads.buildPayload({
           pages: Array.from(e.pages() || []),
           sectionOf,
           styleOf: (element) => view.getComputedStyle(element),
-          first: specOf(sections[0]),
+          first: paperOf(sections[0]),
         });
       }
 

@@ -32,9 +32,12 @@
 
   root.OrlixModules.define('OrlixDocumentReferences', {
     version: '1.0.0',
-    needs: ['OrlixModules', 'OrlixDocumentReferenceSettings', 'OrlixDocumentIds'],
+    needs: ['OrlixModules', 'OrlixDocumentReferenceSettings', 'OrlixDocumentIds', 'OrlixDocumentOutlineNumbering'],
     optional: [],
-    create({ OrlixModules: modules, OrlixDocumentReferenceSettings: settings, OrlixDocumentIds: ids }) {
+    create({
+      OrlixModules: modules, OrlixDocumentReferenceSettings: settings, OrlixDocumentIds: ids,
+      OrlixDocumentOutlineNumbering: outline,
+    }) {
       const { describe } = modules;
       const CITATION_STYLES = settings.CITATION_STYLES;
       const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -49,42 +52,10 @@
 
       // ---- number formats ----
 
-      function roman(value) {
-        const pairs = [[1000, 'M'], [900, 'CM'], [500, 'D'], [400, 'CD'], [100, 'C'], [90, 'XC'],
-          [50, 'L'], [40, 'XL'], [10, 'X'], [9, 'IX'], [5, 'V'], [4, 'IV'], [1, 'I']];
-        let rest = value;
-        let out = '';
-        for (const [amount, letters] of pairs) {
-          while (rest >= amount) {
-            out += letters;
-            rest -= amount;
-          }
-        }
-        return out;
-      }
-
-      function alpha(value) {
-        let rest = value;
-        let out = '';
-        while (rest > 0) {
-          rest -= 1;
-          out = String.fromCharCode(65 + (rest % 26)) + out;
-          rest = Math.floor(rest / 26);
-        }
-        return out;
-      }
-
+      // Values below 1 are written as 1 and fractions are cut, as heading numbers are.
       function formatNumber(value, format = 'decimal') {
         if (!settings.NUMBER_FORMATS.includes(format)) throw new RangeError(`Not a number format: ${describe(format)}`);
-        const number = Number(value);
-        const n = Number.isFinite(number) ? Math.max(1, Math.floor(number)) : 1;
-        switch (format) {
-          case 'upper-roman': return roman(n);
-          case 'lower-roman': return roman(n).toLowerCase();
-          case 'upper-alpha': return alpha(n);
-          case 'lower-alpha': return alpha(n).toLowerCase();
-          default: return String(n);
-        }
+        return outline.formatOutlineValue(value, format);
       }
 
       // ---- source records ----
